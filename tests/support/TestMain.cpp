@@ -1,0 +1,52 @@
+#include "support/TestRegistry.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+namespace {
+
+std::vector<std::pair<const char*, kdtest::Factory>>& Registry() {
+  static std::vector<std::pair<const char*, kdtest::Factory>> registry;
+  return registry;
+}
+
+}  // namespace
+
+int kdtest::Register(const char* name, Factory factory) {
+  Registry().emplace_back(name, std::move(factory));
+  return static_cast<int>(Registry().size());
+}
+
+// Usage: test_<folder> [ClassName] [Qt Test options...]
+int main(int argc, char** argv) {
+  QApplication::setAttribute(Qt::AA_Use96Dpi);
+  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  QApplication app(argc, argv);
+
+  QByteArray only;
+  std::vector<char*> args{argv[0]};
+  for (int i = 1; i < argc; ++i) {
+    if (i == 1 && argv[i][0] != '-') {
+      only = argv[i];
+    } else {
+      args.push_back(argv[i]);
+    }
+  }
+
+  int failed = 0;
+  for (auto& [name, factory] : Registry()) {
+    if (!only.isEmpty() && only != name) {
+      continue;
+    }
+    std::unique_ptr<QObject> test = factory();
+    failed += QTest::qExec(test.get(), static_cast<int>(args.size()), args.data());
+  }
+  if (failed != 0) {
+    std::fprintf(stderr, "%d test function(s) failed\n", failed);
+  }
+  return failed == 0 ? 0 : 1;
+}
