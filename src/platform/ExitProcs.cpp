@@ -35,6 +35,7 @@ void EndProgram(int code) {
     (*it)();
   }
   Seam<IProgramEnd>::Get().End(code);
+  std::_Exit(code);  // not reached: End never returns
 }
 
 IProgramEnd& IProgramEnd::Real() {
