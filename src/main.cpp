@@ -1,16 +1,25 @@
 #include "app/SharedState.h"
+#include "platform/ExitProcs.h"
+#include "platform/SingleInstance.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QWidget>
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   InitSharedState();
   QApplication::setApplicationDisplayName(QStringLiteral("Kelpdock v1.2"));
 
-  QMainWindow window;
+  // A copy already runs from this directory: bring it forward and end.
+  if (PreviousInstanceRunning()) {
+    ActivatePreviousInstanceWindow();
+    EndProgram(0);
+  }
+
+  QWidget window;
   window.setWindowTitle(QStringLiteral("Kelpdock v1.2"));
-  window.resize(458, 90);
+  window.resize(458, 68);
+  SetInstanceMainWindow(&window);
   window.show();
   return QApplication::exec();
 }

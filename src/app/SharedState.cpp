@@ -1,5 +1,7 @@
 #include "app/SharedState.h"
 
+#include "platform/IniFile.h"
+
 TText ToolBarCaption;
 int16_t WindowPlacement;
 int32_t WindowPlacementX;
@@ -109,6 +111,8 @@ void InitSharedState() {
   TotalNumber = 0;
 
   MainWindowDlg = nullptr;
+  // A restart of the state (tests) closes the file of the previous run.
+  delete IniFile;
   IniFile = nullptr;
   ProgramDir = "";
   VersionText = "Version 1.2.0";

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QImage>
+
+class TByteSource;
+
+// Icon files (.ico): one icon made of one or more images.
+
+// True when the source starts with an icon file's directory.
+bool IsIcoFile(const TByteSource& source);
+// 1 for a well-formed icon file, 0 otherwise; reads the directory only.
+int IcoIconCount(const TByteSource& source);
+// The image of the file that suits 32 x 32 best, at that size.
+QImage IcoIcon(const TByteSource& source);

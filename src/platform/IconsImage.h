@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QImage>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class TByteSource;
+
+// One icon image inside a file: a device-independent bitmap with its AND mask,
+// or a PNG stream, as icon files and icon resources hold them.
+
+// The size every extracted icon is delivered in (the system icon size).
+constexpr int kIconSize = 32;
+// Bounds that keep a hostile file from making us allocate or read much: no
+// real icon image is larger than 256 x 256.
+constexpr int kMaxIconImageSide = 1024;
+constexpr uint64_t kMaxIconImageBytes = 16u << 20;
+
+// What an image says about itself in its first bytes.
+struct TIconImageInfo {
+  int width = 0;
+  int height = 0;
+  int bitCount = 0;  // PNG images count as 32
+  bool png = false;
+};
+
+// Where one candidate image of an icon lies in its source.
+struct TIconImageRef {
+  uint64_t offset = 0;
+  uint64_t size = 0;
+};
+
+// Reads the header of an image from its first `size` bytes (at most the first
+// 40 are looked at); false when it is neither a DIB nor a PNG of sane size.
+bool PeekIconImage(const uint8_t* data, size_t size, TIconImageInfo& info);
+
+// Decodes a whole image at its own size, as Format_ARGB32 with transparency
+// from the alpha channel or the AND mask; a null image when malformed.
+QImage DecodeIconImage(const uint8_t* data, size_t size);
+
+// Brings an image to kIconSize x kIconSize, premultiplied, keeping its aspect.
+QImage ToIconSize(const QImage& image);
+
+// Of the candidate images of one icon, decodes the one that suits kIconSize
+// best and returns it at that size; a null image when none can be decoded.
+QImage BestIconImage(const TByteSource& source, const std::vector<TIconImageRef>& refs);
+
+// The icon ids listed by an icon group resource (the directory that names the
+// images of one icon, in the RT_GROUP_ICON layout); empty when malformed.
+std::vector<uint16_t> ParseIconGroup(const uint8_t* data, size_t size);

@@ -1,0 +1,629 @@
+#include "platform/IniFile.h"
+
+#include "platform/PlatformError.h"
+#include "platform/Text.h"
+
+#include <QByteArrayView>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSet>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kNameBound = 127;
+constexpr int kValueBound = 255;
+// Enough bytes to hold kValueBound characters of any UTF-8 text, so that a
+// megabyte-long value is not decoded whole just to be cut.
+constexpr qsizetype kValueBytes = 4 * kValueBound + 4;
+// A file larger than this is not a profile file; it is left alone.
+constexpr qint64 kMaxFileSize = qint64(1) << 30;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c; }
+
+QByteArrayView Trim(QByteArrayView v) {
+  while (!v.isEmpty() && IsBlank(v.front())) v = v.sliced(1);
+  while (!v.isEmpty() && IsBlank(v.back())) v.chop(1);
+  return v;
+}
+
+bool IsAscii(QByteArrayView v) {
+  for (char c : v)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// Names compare without regard to case: ASCII letters always, other letters
+// when the name is valid UTF-8 (an invalid name keeps its other bytes as they are).
+QByteArray Fold(QByteArrayView name) {
+  if (!IsAscii(name) && name.isValidUtf8()) return QString::fromUtf8(name).toCaseFolded().toUtf8();
+  QByteArray folded(name.data(), name.size());
+  for (char& c : folded) c = Lower(c);
+  return folded;
+}
+
+uint32_t Hash(QByteArrayView folded) {
+  uint32_t h = 2166136261u;
+  for (char c : folded) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 16777619u;
+  }
+  return h;
+}
+
+uint32_t FoldHash(QByteArrayView name) {
+  if (!IsAscii(name)) return Hash(Fold(name));
+  uint32_t h = 2166136261u;
+  for (char c : name) {
+    h ^= static_cast<unsigned char>(Lower(c));
+    h *= 16777619u;
+  }
+  return h;
+}
+
+bool SameName(QByteArrayView name, const QByteArray& folded) {
+  if (!IsAscii(name)) return Fold(name) == folded;
+  if (name.size() != folded.size()) return false;
+  for (qsizetype i = 0; i < name.size(); ++i)
+    if (Lower(name[i]) != folded[i]) return false;
+  return true;
+}
+
+// What one line of the file is, and where its name stands.
+struct LineInfo {
+  uint8_t kind;
+  QByteArrayView name;
+};
+
+LineInfo Classify(QByteArrayView line, uint8_t blank, uint8_t inert, uint8_t header, uint8_t key) {
+  qsizetype p = 0;
+  // A byte-order mark written by an editor does not hide the first section.
+  if (line.startsWith("\xEF\xBB\xBF")) p = 3;
+  while (p < line.size() && IsBlank(line[p])) ++p;
+  if (p == line.size()) return {blank, {}};
+  const QByteArrayView rest = line.sliced(p);
+  if (rest.front() == '[') {
+    const qsizetype close = rest.indexOf(']');
+    if (close > 0) return {header, Trim(rest.sliced(1, close - 1))};
+  }
+  if (rest.front() == ';') return {inert, {}};
+  const qsizetype eq = rest.indexOf('=');
+  if (eq >= 0) return {key, Trim(rest.first(eq))};
+  return {inert, {}};
+}
+
+// Nothing written may break a line: line ends and NULs become blanks.
+QString Flatten(const QString& text) {
+  QString s = text;
+  for (QChar& c : s)
+    if (c == u'\r' || c == u'\n' || c == QChar(0)) c = u' ';
+  return s;
+}
+
+// A name as asked for: flattened, without blanks around it, at most 127 characters.
+QByteArray RequestName(const QString& name) {
+  const QByteArray bytes = Trim(Flatten(name).toUtf8()).toByteArray();
+  const QString cut = CutText(QString::fromUtf8(bytes), kNameBound);
+  return Trim(cut.toUtf8()).toByteArray();
+}
+
+std::optional<int32_t> ParseInteger(QByteArrayView text) {
+  text = Trim(text);
+  bool negative = false;
+  if (!text.isEmpty() && (text.front() == '-' || text.front() == '+')) {
+    negative = text.front() == '-';
+    text = text.sliced(1);
+  }
+  if (text.isEmpty()) return std::nullopt;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    // Hexadecimal takes all 32 bits: 0xFFFFFFF0 is -16.
+    uint64_t v = 0;
+    for (char c : text.sliced(2)) {
+      int digit;
+      if (c >= '0' && c <= '9')
+        digit = c - '0';
+      else if (c >= 'a' && c <= 'f')
+        digit = c - 'a' + 10;
+      else if (c >= 'A' && c <= 'F')
+        digit = c - 'A' + 10;
+      else
+        return std::nullopt;
+      v = v * 16 + uint64_t(digit);
+      if (v > 0xFFFFFFFFu) return std::nullopt;
+    }
+    uint32_t u = uint32_t(v);
+    if (negative) u = 0u - u;
+    return int32_t(u);
+  }
+  int64_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + (c - '0');
+    if (v > int64_t(INT32_MAX) + 1) return std::nullopt;
+  }
+  if (negative) v = -v;
+  if (v > INT32_MAX || v < INT32_MIN) return std::nullopt;
+  return int32_t(v);
+}
+
+QString DecodeValue(QByteArrayView value) {
+  const qsizetype nul = value.indexOf('\0');
+  if (nul >= 0) value = value.first(nul);
+  if (value.size() > kValueBytes) value = value.first(kValueBytes);
+  return CutText(QString::fromUtf8(value), kValueBound);
+}
+
+QByteArray Local(const QString& path) { return QFile::encodeName(path); }
+
+QString ErrorText(const QString& path) { return QStringLiteral("Unable to write to ") + path; }
+
+bool WriteAll(int fd, const QByteArray& bytes) {
+  const char* p = bytes.constData();
+  qsizetype left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, size_t(left));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    left -= n;
+  }
+  return true;
+}
+
+}  // namespace
+
+TIniFile::TIniFile(const QString& fileName) : fileName_(fileName) { Parse(); }
+
+TIniFile::~TIniFile() = default;
+
+void TIniFile::Refresh() {
+  DiskIdentity now;
+  struct stat st {};
+  if (::stat(Local(fileName_).constData(), &st) == 0) {
+    now.exists = true;
+    now.device = st.st_dev;
+    now.inode = st.st_ino;
+    now.size = st.st_size;
+    now.mtimeSec = st.st_mtim.tv_sec;
+    now.mtimeNsec = st.st_mtim.tv_nsec;
+    now.ctimeSec = st.st_ctim.tv_sec;
+    now.ctimeNsec = st.st_ctim.tv_nsec;
+  }
+  if (now == identity_ && !unreadable_) return;
+  if (!now.exists) {
+    identity_ = now;
+    unreadable_ = false;
+    disk_.clear();
+    Parse();
+    return;
+  }
+  Load();
+}
+
+void TIniFile::Load() {
+  sections_.clear();
+  disk_.clear();
+  identity_ = {};
+  unreadable_ = false;
+  ++loadCount_;
+  // Non-blocking, so that a FIFO in the file's place cannot hang us.
+  const int fd = ::open(Local(fileName_).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    unreadable_ = errno != ENOENT && errno != ENOTDIR;
+    Parse();
+    return;
+  }
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxFileSize;
+  if (ok) {
+    identity_ = {true,
+                 uint64_t(st.st_dev),
+                 uint64_t(st.st_ino),
+                 int64_t(st.st_size),
+                 int64_t(st.st_mtim.tv_sec),
+                 int64_t(st.st_mtim.tv_nsec),
+                 int64_t(st.st_ctim.tv_sec),
+                 int64_t(st.st_ctim.tv_nsec)};
+    QByteArray bytes;
+    bytes.reserve(qsizetype(st.st_size) + 1);
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n == 0) break;
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        ok = false;
+        break;
+      }
+      if (bytes.size() + n > kMaxFileSize) {
+        ok = false;
+        break;
+      }
+      bytes.append(buffer, n);
+    }
+    if (ok) disk_ = bytes;
+  }
+  ::close(fd);
+  if (!ok) {
+    // Something stands there that we cannot read: read the defaults and
+    // refuse to write over it.
+    disk_.clear();
+    unreadable_ = true;
+  }
+  Parse();
+}
+
+void TIniFile::Parse() {
+  sections_.clear();
+  sections_.emplace_back();
+  eol_ = QByteArrayLiteral("\n");
+  bool eolSeen = false;
+  const char* d = disk_.constData();
+  const qsizetype n = disk_.size();
+  qsizetype pos = 0;
+  while (pos < n) {
+    qsizetype e = pos;
+    while (e < n && !IsLineEnd(d[e])) ++e;
+    qsizetype next = e;
+    if (e < n) next = (d[e] == '\r' && e + 1 < n && d[e + 1] == '\n') ? e + 2 : e + 1;
+    if (!eolSeen && e < n) {
+      eol_ = QByteArray(d + e, next - e);
+      eolSeen = true;
+    }
+    const LineInfo info =
+        Classify(QByteArrayView(d + pos, e - pos), Item::Blank, Item::Inert, Item::Header, Item::Key);
+    std::vector<Item>& items = sections_.back().items;
+    if ((info.kind == Item::Blank || info.kind == Item::Inert) && !items.empty() &&
+        items.back().kind == info.kind) {
+      // Runs of blank lines, and of comments, stay one piece each.
+      Item& run = items.back();
+      run.bytes = QByteArray::fromRawData(run.bytes.constData(), d + next - run.bytes.constData());
+    } else {
+      Item item;
+      item.bytes = QByteArray::fromRawData(d + pos, next - pos);
+      item.kind = info.kind;
+      item.eolLength = uint8_t(next - e);
+      if (info.kind == Item::Header || info.kind == Item::Key) item.hash = FoldHash(info.name);
+      if (info.kind == Item::Header) sections_.emplace_back();
+      sections_.back().items.push_back(std::move(item));
+    }
+    pos = next;
+  }
+}
+
+namespace {
+
+QByteArrayView Content(const QByteArray& bytes, uint8_t eolLength) {
+  return QByteArrayView(bytes).first(bytes.size() - eolLength);
+}
+
+QByteArrayView ItemName(const QByteArray& bytes, uint8_t eolLength) {
+  return Classify(Content(bytes, eolLength), 0, 1, 2, 3).name;
+}
+
+}  // namespace
+
+int TIniFile::FindSection(const QByteArray& folded, uint32_t hash) const {
+  for (size_t i = 1; i < sections_.size(); ++i) {
+    const Item& header = sections_[i].items.front();
+    if (header.hash == hash && SameName(ItemName(header.bytes, header.eolLength), folded)) return int(i);
+  }
+  return -1;
+}
+
+int TIniFile::FindKey(const Section& section, const QByteArray& folded, uint32_t hash) const {
+  for (size_t i = 0; i < section.items.size(); ++i) {
+    const Item& item = section.items[i];
+    if (item.kind == Item::Key && item.hash == hash && SameName(ItemName(item.bytes, item.eolLength), folded))
+      return int(i);
+  }
+  return -1;
+}
+
+const TIniFile::Item* TIniFile::FindKeyItem(const QString& section, const QString& ident) {
+  if (batchDepth_ == 0) Refresh();
+  const QByteArray sectionName = RequestName(section);
+  const QByteArray keyName = RequestName(ident);
+  if (sectionName.isEmpty() || keyName.isEmpty()) return nullptr;
+  const QByteArray sectionFolded = Fold(sectionName);
+  const int s = FindSection(sectionFolded, Hash(sectionFolded));
+  if (s < 0) return nullptr;
+  const QByteArray keyFolded = Fold(keyName);
+  const int k = FindKey(sections_[size_t(s)], keyFolded, Hash(keyFolded));
+  return k < 0 ? nullptr : &sections_[size_t(s)].items[size_t(k)];
+}
+
+QByteArray TIniFile::ValueBytes(const Item& item) const {
+  const QByteArrayView content = Content(item.bytes, item.eolLength);
+  return content.sliced(content.indexOf('=') + 1).toByteArray();
+}
+
+QString TIniFile::ReadString(const QString& section, const QString& ident, const QString& defaultValue) {
+  const Item* item = FindKeyItem(section, ident);
+  if (item == nullptr) return defaultValue;
+  const QByteArrayView content = Content(item->bytes, item->eolLength);
+  return DecodeValue(content.sliced(content.indexOf('=') + 1));
+}
+
+int32_t TIniFile::ReadInteger(const QString& section, const QString& ident, int32_t defaultValue) {
+  const Item* item = FindKeyItem(section, ident);
+  if (item == nullptr) return defaultValue;
+  const QByteArrayView content = Content(item->bytes, item->eolLength);
+  QByteArrayView value = content.sliced(content.indexOf('=') + 1);
+  const qsizetype nul = value.indexOf('\0');
+  if (nul >= 0) value = value.first(nul);
+  return ParseInteger(value).value_or(defaultValue);
+}
+
+bool TIniFile::ReadBool(const QString& section, const QString& ident, bool defaultValue) {
+  return ReadInteger(section, ident, defaultValue ? 1 : 0) != 0;
+}
+
+QStringList TIniFile::ReadSection(const QString& section) {
+  QStringList names;
+  if (batchDepth_ == 0) Refresh();
+  const QByteArray sectionName = RequestName(section);
+  if (sectionName.isEmpty()) return names;
+  const QByteArray folded = Fold(sectionName);
+  const int s = FindSection(folded, Hash(folded));
+  if (s < 0) return names;
+  QSet<QByteArray> seen;
+  for (const Item& item : sections_[size_t(s)].items) {
+    if (item.kind != Item::Key) continue;
+    const QByteArrayView name = ItemName(item.bytes, item.eolLength);
+    const QByteArray nameFolded = Fold(name);
+    if (seen.contains(nameFolded)) continue;
+    seen.insert(nameFolded);
+    // Only what a read by that name can find: no empty values, no names
+    // beyond the name bound.
+    const QString text = QString::fromUtf8(name);
+    if (name.isEmpty() || CutText(text, kNameBound).size() != text.size()) continue;
+    if (DecodeValue(ValueBytes(item)).isEmpty()) continue;
+    names.append(text);
+  }
+  return names;
+}
+
+namespace {
+
+void EnsureLineEnd(QByteArray& bytes, uint8_t& eolLength, const QByteArray& eol) {
+  if (bytes.isEmpty() || IsLineEnd(bytes.back())) return;
+  bytes.append(eol);
+  eolLength = uint8_t(eol.size());
+}
+
+}  // namespace
+
+void TIniFile::WriteString(const QString& section, const QString& ident, const QString& value) {
+  TIniBatch batch(*this);
+  if (unreadable_) throw EPlatformError(ErrorText(fileName_));
+  const QByteArray sectionName = RequestName(section);
+  const QByteArray keyName = RequestName(ident);
+  if (sectionName.isEmpty() || keyName.isEmpty()) {
+    batch.Commit();
+    return;
+  }
+  const QByteArray bytesValue = Flatten(value).toUtf8();
+  const QByteArray sectionFolded = Fold(sectionName);
+  const uint32_t sectionHash = Hash(sectionFolded);
+  const QByteArray keyFolded = Fold(keyName);
+  const uint32_t keyHash = Hash(keyFolded);
+
+  Item line;
+  line.kind = Item::Key;
+  line.hash = keyHash;
+
+  const int s = FindSection(sectionFolded, sectionHash);
+  if (s < 0) {
+    // A new section at the end of the file, after a blank line.
+    Section* last = &sections_.back();
+    if (sections_.size() == 1 && last->items.empty()) {
+      // An empty file: nothing to separate from.
+    } else {
+      Item& tail = last->items.back();
+      EnsureLineEnd(tail.bytes, tail.eolLength, eol_);
+      if (tail.kind != Item::Blank) {
+        Item blank;
+        blank.bytes = eol_;
+        last->items.push_back(std::move(blank));
+      }
+    }
+    Section fresh;
+    Item header;
+    header.kind = Item::Header;
+    header.hash = sectionHash;
+    header.bytes = '[' + sectionName + ']' + eol_;
+    header.eolLength = uint8_t(eol_.size());
+    fresh.items.push_back(std::move(header));
+    line.bytes = keyName + '=' + bytesValue + eol_;
+    line.eolLength = uint8_t(eol_.size());
+    fresh.items.push_back(std::move(line));
+    sections_.push_back(std::move(fresh));
+    batchChanged_ = true;
+  } else {
+    std::vector<Item>& items = sections_[size_t(s)].items;
+    const int k = FindKey(sections_[size_t(s)], keyFolded, keyHash);
+    if (k >= 0) {
+      // Replaced where it stands: the name as written, the new value, the same line end.
+      Item& existing = items[size_t(k)];
+      const QByteArrayView content = Content(existing.bytes, existing.eolLength);
+      const qsizetype eq = content.indexOf('=');
+      QByteArray replaced = content.first(eq + 1).toByteArray() + bytesValue +
+                            QByteArrayView(existing.bytes).sliced(content.size()).toByteArray();
+      if (replaced != existing.bytes) {
+        existing.bytes = std::move(replaced);
+        batchChanged_ = true;
+      }
+    } else {
+      // After the last non-blank line of the section.
+      size_t at = items.size();
+      while (at > 1 && items[at - 1].kind == Item::Blank) --at;
+      Item& before = items[at - 1];
+      EnsureLineEnd(before.bytes, before.eolLength, eol_);
+      line.bytes = keyName + '=' + bytesValue + eol_;
+      line.eolLength = uint8_t(eol_.size());
+      items.insert(items.begin() + qsizetype(at), std::move(line));
+      batchChanged_ = true;
+    }
+  }
+  batch.Commit();
+}
+
+void TIniFile::WriteInteger(const QString& section, const QString& ident, int32_t value) {
+  WriteString(section, ident, QString::number(value));
+}
+
+void TIniFile::WriteBool(const QString& section, const QString& ident, bool value) {
+  WriteString(section, ident, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TIniFile::EraseSection(const QString& section) {
+  TIniBatch batch(*this);
+  if (unreadable_) throw EPlatformError(ErrorText(fileName_));
+  const QByteArray sectionName = RequestName(section);
+  if (!sectionName.isEmpty()) {
+    const QByteArray folded = Fold(sectionName);
+    const uint32_t hash = Hash(folded);
+    for (int s = FindSection(folded, hash); s >= 0; s = FindSection(folded, hash)) {
+      sections_.erase(sections_.begin() + s);
+      batchChanged_ = true;
+    }
+  }
+  batch.Commit();
+}
+
+QByteArray TIniFile::Serialize() const {
+  qsizetype total = 0;
+  for (const Section& section : sections_)
+    for (const Item& item : section.items) total += item.bytes.size();
+  QByteArray out;
+  out.reserve(total);
+  for (const Section& section : sections_)
+    for (const Item& item : section.items) out.append(item.bytes);
+  return out;
+}
+
+void TIniFile::Revert() { Parse(); }
+
+void TIniFile::Store() {
+  const QByteArray bytes = Serialize();
+  // Through a symbolic link, the file it names is the one replaced.
+  QString target = fileName_;
+  struct stat lst {};
+  if (::lstat(Local(fileName_).constData(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+    const QString resolved = QFileInfo(fileName_).canonicalFilePath();
+    if (!resolved.isEmpty()) target = resolved;
+  }
+  const QFileInfo info(target);
+  const QString dir = info.path();
+  const QByteArray localTarget = Local(target);
+
+  int fd = -1;
+  QByteArray temp;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = Local(dir + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') +
+                 QString::number(QRandomGenerator::global()->generate64(), 16) + QStringLiteral(".tmp"));
+    fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) throw EPlatformError(ErrorText(fileName_));
+
+  struct stat old {};
+  if (::stat(localTarget.constData(), &old) == 0) {
+    // The replacement keeps the permission bits (and, where we may, the owner).
+    ::fchmod(fd, old.st_mode & 07777);
+    if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+      if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+        // Not ours to give away; the file stays readable by its owner through its mode.
+      }
+    }
+  }
+  bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  ok = ok && ::rename(temp.constData(), localTarget.constData()) == 0;
+  if (!ok) {
+    ::unlink(temp.constData());
+    throw EPlatformError(ErrorText(fileName_));
+  }
+  // The rename itself must reach the disk too.
+  const int dirFd = ::open(Local(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
+  ++replaceCount_;
+  disk_ = bytes;
+  unreadable_ = false;
+  identity_ = {};
+  struct stat st {};
+  if (::stat(Local(fileName_).constData(), &st) == 0)
+    identity_ = {true,
+                 uint64_t(st.st_dev),
+                 uint64_t(st.st_ino),
+                 int64_t(st.st_size),
+                 int64_t(st.st_mtim.tv_sec),
+                 int64_t(st.st_mtim.tv_nsec),
+                 int64_t(st.st_ctim.tv_sec),
+                 int64_t(st.st_ctim.tv_nsec)};
+  Parse();
+}
+
+TIniBatch::TIniBatch(TIniFile& file) : file_(file) {
+  if (file_.batchDepth_ == 0) {
+    file_.Refresh();
+    file_.batchChanged_ = false;
+    file_.batchAbandoned_ = false;
+  }
+  ++file_.batchDepth_;
+}
+
+TIniBatch::~TIniBatch() {
+  if (done_) return;
+  if (file_.batchDepth_ == 1) {
+    if (file_.batchChanged_) file_.Revert();
+    file_.batchChanged_ = false;
+    file_.batchAbandoned_ = false;
+  } else {
+    file_.batchAbandoned_ = true;
+  }
+  --file_.batchDepth_;
+}
+
+void TIniBatch::Commit() {
+  if (done_) return;
+  done_ = true;
+  if (file_.batchDepth_ > 1) {
+    --file_.batchDepth_;
+    return;
+  }
+  file_.batchDepth_ = 0;
+  const bool changed = file_.batchChanged_;
+  const bool abandoned = file_.batchAbandoned_;
+  file_.batchChanged_ = false;
+  file_.batchAbandoned_ = false;
+  if (abandoned) {
+    if (changed) file_.Revert();
+    throw EPlatformError(ErrorText(file_.fileName_));
+  }
+  if (!changed) return;
+  try {
+    file_.Store();
+  } catch (...) {
+    file_.Revert();
+    throw;
+  }
+}

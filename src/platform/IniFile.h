@@ -1,0 +1,128 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <vector>
+
+// A profile (INI) file: sections in square brackets, "key=value" lines.
+//
+// Reading: names are matched without regard to letter case, blanks around a
+// name are not part of it, names are used up to 127 characters, a value is
+// everything after the first "=" up to the line end exactly as written (cut
+// at 255 characters, and at a NUL byte). Lines starting with ";" are comments;
+// a line without "=" is kept but cannot be read. Of two sections (or two keys
+// of a section) with the same name, the first counts. LF, CR LF and a lone CR
+// all end a line. Empty section or key names read the default and write nothing.
+//
+// Writing: a key is replaced where it stands, a new key goes after the last
+// non-blank line of its section, a new section at the end of the file. Every
+// other byte of the file stays as it was, line ends included. A CR, LF or NUL
+// inside a written name or value is written as a blank, so nothing written can
+// add lines, keys or sections. Each write (or each batch of writes, see
+// TIniBatch) replaces the file atomically: a temporary file beside it is
+// written, flushed to disk and renamed over it, keeping its permission bits. A
+// write that cannot be done raises EPlatformError("Unable to write to " + path)
+// and leaves the file as it was.
+//
+// The file is held as bytes and read again only when it changed on disk (size,
+// times or inode), so a change made by another program is taken up at the next
+// read or write.
+class TIniFile {
+ public:
+  explicit TIniFile(const QString& fileName);
+  ~TIniFile();
+  TIniFile(const TIniFile&) = delete;
+  TIniFile& operator=(const TIniFile&) = delete;
+
+  const QString& FileName() const { return fileName_; }
+
+  QString ReadString(const QString& section, const QString& ident, const QString& defaultValue);
+  void WriteString(const QString& section, const QString& ident, const QString& value);
+  // Decimal, or hexadecimal after "0x" (any case); the default for a missing
+  // key, an empty value or a text that is no 32-bit integer.
+  int32_t ReadInteger(const QString& section, const QString& ident, int32_t defaultValue);
+  void WriteInteger(const QString& section, const QString& ident, int32_t value);
+  // Any non-zero integer is true; written as "1" or "0".
+  bool ReadBool(const QString& section, const QString& ident, bool defaultValue);
+  void WriteBool(const QString& section, const QString& ident, bool value);
+  // Removes every section of that name with all its lines.
+  void EraseSection(const QString& section);
+  // The key names of the section in file order; a key whose value is empty is
+  // left out.
+  QStringList ReadSection(const QString& section);
+
+  // How often the file's bytes were read from disk, and how often the file was
+  // replaced by a write: for benchmarks and tests.
+  uint64_t LoadCount() const { return loadCount_; }
+  uint64_t ReplaceCount() const { return replaceCount_; }
+
+ private:
+  friend class TIniBatch;
+
+  // One line of the file, or a run of blank lines, or a run of comments and
+  // other lines that cannot be read. Bytes include the line end(s).
+  struct Item {
+    enum Kind : uint8_t { Blank, Inert, Header, Key };
+    QByteArray bytes;
+    uint32_t hash = 0;  // of the folded name, for Header and Key
+    uint8_t kind = Blank;
+    uint8_t eolLength = 0;  // length of the line end of a Header or Key line
+  };
+  struct Section {
+    std::vector<Item> items;  // items[0] is the header, except for the leading part
+  };
+  struct DiskIdentity {
+    bool exists = false;
+    uint64_t device = 0, inode = 0;
+    int64_t size = 0, mtimeSec = 0, mtimeNsec = 0, ctimeSec = 0, ctimeNsec = 0;
+    bool operator==(const DiskIdentity&) const = default;
+  };
+
+  void Refresh();
+  void Load();
+  void Parse();
+  void BeforeWrite();
+  void AfterWrite();
+  void Revert();
+  void Store();
+  QByteArray Serialize() const;
+
+  int FindSection(const QByteArray& folded, uint32_t hash) const;
+  int FindKey(const Section& section, const QByteArray& folded, uint32_t hash) const;
+  const Item* FindKeyItem(const QString& section, const QString& ident);
+  QByteArray ValueBytes(const Item& item) const;
+
+  QString fileName_;
+  QByteArray disk_;  // the file's bytes as last read or written; items may point into it
+  DiskIdentity identity_;
+  bool unreadable_ = false;  // the file exists but could not be read: never overwrite it
+  std::vector<Section> sections_;
+  QByteArray eol_ = QByteArrayLiteral("\n");  // the file's line end, for lines we add
+  int batchDepth_ = 0;
+  bool batchChanged_ = false;
+  bool batchAbandoned_ = false;
+  uint64_t loadCount_ = 0;
+  uint64_t replaceCount_ = 0;
+};
+
+// Groups the writes of one operation into one replacement of the file. Commit()
+// writes them; a batch destroyed without Commit() is abandoned and the file's
+// view reverts to what the file holds. A batch begun inside another joins it:
+// only the outermost commit writes, and an abandoned inner batch makes the
+// outer Commit() raise EPlatformError without writing.
+class TIniBatch {
+ public:
+  explicit TIniBatch(TIniFile& file);
+  ~TIniBatch();
+  TIniBatch(const TIniBatch&) = delete;
+  TIniBatch& operator=(const TIniBatch&) = delete;
+
+  void Commit();
+
+ private:
+  TIniFile& file_;
+  bool done_ = false;
+};

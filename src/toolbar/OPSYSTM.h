@@ -1,0 +1,29 @@
+#pragma once
+
+// The drive table of the missing-application search: which drives C to Z
+// can be searched.
+
+#include <QChar>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+class TSystemInfo {
+ public:
+  // Builds the table and scans the drives.
+  TSystemInfo();
+
+  // The letters of the usable drives, in alphabetical order.
+  QString DriveLetters();
+  // 0 none, 1 removable, 2 fixed, 3 remote.
+  int16_t DriveKind(QChar letter);
+  // Free bytes (at most 2147483647), or -1 when the drive cannot be read.
+  int32_t DriveFreeSpace(QChar letter);
+
+  int16_t DriveCount = -1;          // usable drives; -1 until the first scan
+  std::array<char, 28> DriveTable;  // index 0 = A: 'Y' usable, 'N' not
+
+ private:
+  void Scan();
+};

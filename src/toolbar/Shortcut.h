@@ -1,0 +1,41 @@
+#pragma once
+
+// Shortcut targets and the recursive file search.
+//
+// ResolveShortcut finds the program a shortcut file (".LNK") points to from
+// the file's own bytes: the last dotted name in it. A name that is not
+// absolute is looked for on the drive that holds the shortcut, from that
+// drive's root.
+//
+// SearchFiles walks a directory tree, reporting the files of each directory
+// before anything in its subdirectories, and the subdirectories depth first
+// in the order the file system lists them. It never enters a symbolic link
+// nor the mount point of another file system, and directory paths stop at
+// 255 characters: a deeper directory is not searched.
+
+#include "platform/FileSearch.h"
+
+#include <QString>
+
+// Called for every file found: dir is its directory, ending in "/"; entry the
+// file; userValue what the caller gave SearchFiles (the search dialog passes
+// itself). Returns true to go on, false to end the whole search.
+using TSearchCallback = bool (*)(const QString& dir, const TSearchRec& entry, void* userValue);
+
+// The target's full path, or "ERROR" when it cannot be found (the file
+// cannot be read, is no regular file, or holds no usable name).
+QString ResolveShortcut(const QString& path);
+
+// Calls callback for every file below startDir whose name matches mask,
+// until it returns false or the tree is exhausted. An empty startDir is the
+// current directory; a start written the DOS way ("D:\" or "D:\TOOLS") is on
+// that drive. An empty mask is "*.*".
+void SearchFiles(const QString& startDir, const QString& mask, void* userValue, TSearchCallback callback);
+
+// The step of SearchFiles for one directory (dir ends in "/"): false when the
+// callback has ended the search. Outside a SearchFiles call it does nothing.
+bool SearchDirectory(const QString& dir, int maxLength, const QString& mask);
+
+// The callback of ResolveShortcut: keeps the first file found in
+// ShortcutTarget and ends the search.
+bool ShortcutFound(const QString& dir, const TSearchRec& entry, void* userValue);

@@ -1,0 +1,113 @@
+#include "app/SharedState.h"
+#include "platform/Drives.h"
+#include "platform/ExitProcs.h"
+#include "platform/MessageBox.h"
+#include "platform/Seam.h"
+#include "support/TestRegistry.h"
+#include "toolbar/OPSYSTM.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+class TRecordingBox final : public IMessageBoxService {
+ public:
+  int Show(QWidget* owner, const QString& text, const QString& caption, int flags) override {
+    Shown << (owner == nullptr ? QString() : QStringLiteral("owned ")) + text + u'|' + caption + u'|' +
+                 QString::number(flags);
+    return IDOK;
+  }
+  QStringList Shown;
+};
+
+class TThrowingEnd final : public IProgramEnd {
+ public:
+  [[noreturn]] void End(int code) override { throw TProgramEnded{code}; }
+};
+
+}  // namespace
+
+class OPSYSTMTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void init() { InitSharedState(); }
+
+  void scansTheDrives() {
+    QTemporaryDir tmp;
+    QStringList roots;
+    for (const char* name : {"c", "d", "e", "f", "g"}) {
+      roots << tmp.path() + u'/' + QLatin1String(name) + u'/';
+      QVERIFY(QDir().mkpath(roots.back()));
+    }
+    TFixedDrives drives({{roots[0], TDriveKind::Fixed},
+                         {roots[1], TDriveKind::Removable},
+                         {roots[2], TDriveKind::Remote},
+                         {roots[3], TDriveKind::Fixed},
+                         {roots[4], TDriveKind::Removable}});
+    drives.SetFreeSpace(roots[1], -1);               // a drive without a disk
+    drives.SetFreeSpace(roots[3], 5LL << 30);        // more than 32 bits can count
+    drives.SetFreeSpace(roots[4], (4LL << 30) - 1);  // would wrap to -1
+    ScopedOverride<IDriveService> use(drives);
+    SetErrorMode(0);
+
+    TSystemInfo info;
+    QCOMPARE(info.DriveCount, int16_t(4));
+    QCOMPARE(info.DriveLetters(), QStringLiteral("CEFG"));
+    QCOMPARE(QByteArray(info.DriveTable.data(), 28), QByteArray("NNYNYYY") + QByteArray(21, 'N'));
+    QCOMPARE(SetErrorMode(0), 0u);  // the scan put the mode back
+
+    QCOMPARE(info.DriveKind(QChar(u'c')), int16_t(2));
+    QCOMPARE(info.DriveKind(QChar(u'D')), int16_t(1));
+    QCOMPARE(info.DriveKind(QChar(u'E')), int16_t(3));
+    QCOMPARE(info.DriveKind(QChar(u'H')), int16_t(0));
+    QCOMPARE(info.DriveKind(QChar(u'A')), int16_t(0));
+    QVERIFY(info.DriveFreeSpace(QChar(u'C')) > 0);
+    QCOMPARE(info.DriveFreeSpace(QChar(u'f')), int32_t(2147483647));
+    QCOMPARE(info.DriveFreeSpace(QChar(u'G')), int32_t(2147483647));
+
+    TFixedDrives none({});
+    ScopedOverride<IDriveService> useNone(none);
+    TSystemInfo empty;
+    QCOMPARE(empty.DriveCount, int16_t(0));
+    QCOMPARE(empty.DriveLetters(), QString());
+  }
+
+  void failedChecksEndTheProgram_data() {
+    QTest::addColumn<int>("call");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("kind of no letter") << 0 << "OPSYSTM(20)";
+    QTest::newRow("free space of no letter") << 1 << "OPSYSTM(10)";
+    QTest::newRow("free space of an unusable drive") << 2 << "OPSYSTM(12)";
+  }
+  void failedChecksEndTheProgram() {
+    QFETCH(int, call);
+    QFETCH(QString, caption);
+    QTemporaryDir tmp;
+    TFixedDrives drives({{tmp.path() + u'/', TDriveKind::Fixed}});
+    ScopedOverride<IDriveService> use(drives);
+    TSystemInfo info;
+    TRecordingBox box;
+    TThrowingEnd end;
+    ScopedOverride<IMessageBoxService> catchBox(box);
+    ScopedOverride<IProgramEnd> catchEnd(end);
+    const std::function<void()> calls[] = {[&] { info.DriveKind(QChar(u'1')); },
+                                           [&] { info.DriveFreeSpace(QChar(u'#')); },
+                                           [&] { info.DriveFreeSpace(QChar(u'D')); }};
+    int code = -1;
+    try {
+      calls[call]();
+    } catch (const TProgramEnded& ended) {
+      code = ended.Code;
+    }
+    QCOMPARE(code, 0);
+    QCOMPARE(box.Shown, QStringList{QStringLiteral("Assert Failed|") + caption + QStringLiteral("|0")});
+  }
+};
+
+KD_TEST(OPSYSTMTest)
+#include "OPSYSTMTest.moc"
