@@ -12,6 +12,7 @@ packages=(
   binutils-mingw-w64-x86-64
   icoutils
   xvfb xauth x11-utils imagemagick
+  xdg-utils file
 )
 
 missing=()

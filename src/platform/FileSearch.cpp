@@ -134,7 +134,7 @@ bool TNameMask::Matches(const char* name, std::size_t length) const {
   if (!ascii_ || !asciiName) {
     return MatchesFolded(Folded(QFile::decodeName(QByteArray(name, static_cast<qsizetype>(length)))));
   }
-  const std::size_t maskLength = static_cast<std::size_t>(asciiMask_.size());
+  const auto maskLength = static_cast<std::size_t>(asciiMask_.size());
   if (Glob(asciiMask_.constData(), maskLength, name, length, FoldAscii)) {
     return true;
   }

@@ -69,12 +69,12 @@ class TNameMask {
  public:
   explicit TNameMask(const QString& mask);
 
-  bool Matches(const QString& name) const;
+  [[nodiscard]] bool Matches(const QString& name) const;
   // name as the file system stores it (UTF-8 bytes).
-  bool Matches(const char* name, std::size_t length) const;
+  [[nodiscard]] bool Matches(const char* name, std::size_t length) const;
 
  private:
-  bool MatchesFolded(const std::u32string& name) const;
+  [[nodiscard]] bool MatchesFolded(const std::u32string& name) const;
 
   bool all_ = false;      // matches every name
   bool dotStar_ = false;  // ends in ".*": a name without "." may match the rest
@@ -95,14 +95,16 @@ class TDirectoryListing {
   // when one appears after the parent was read).
   explicit TDirectoryListing(const QString& dir, bool noFollow = false);
 
-  bool Ok() const { return ok_; }
-  int Count() const { return static_cast<int>(kinds_.size()); }
-  TKind Kind(int i) const { return kinds_[static_cast<std::size_t>(i)]; }
-  const char* RawName(int i) const { return names_.constData() + offsets_[static_cast<std::size_t>(i)]; }
-  std::size_t RawLength(int i) const {
+  [[nodiscard]] bool Ok() const { return ok_; }
+  [[nodiscard]] int Count() const { return static_cast<int>(kinds_.size()); }
+  [[nodiscard]] TKind Kind(int i) const { return kinds_[static_cast<std::size_t>(i)]; }
+  [[nodiscard]] const char* RawName(int i) const {
+    return names_.constData() + offsets_[static_cast<std::size_t>(i)];
+  }
+  [[nodiscard]] std::size_t RawLength(int i) const {
     return offsets_[static_cast<std::size_t>(i) + 1] - offsets_[static_cast<std::size_t>(i)] - 1;
   }
-  QString Name(int i) const;
+  [[nodiscard]] QString Name(int i) const;
 
   // The whole entry: name, attributes, size and time from its status. False
   // when the entry has gone since the directory was read.

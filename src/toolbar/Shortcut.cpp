@@ -123,7 +123,7 @@ QString ResolveShortcut(const QString& path) {
   if (ShortcutTarget.isEmpty()) {
     ShortcutTarget = kError;
   }
-  return ShortcutTarget;
+  return ShortcutTarget.str();
 }
 
 bool ShortcutFound(const QString& dir, const TSearchRec& entry, void* /*userValue*/) {

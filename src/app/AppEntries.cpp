@@ -1,0 +1,169 @@
+#include "app/AppEntries.h"
+
+#include "platform/IniFile.h"
+
+#include <vector>
+
+namespace {
+
+const QString kAppsInfo = QStringLiteral("AppsInfo");
+const QString kTotalNumber = QStringLiteral("TotalNumber");
+const QString kCaption = QStringLiteral("AppCaption");
+const QString kFileName = QStringLiteral("AppFileName");
+const QString kCommandLine = QStringLiteral("AppCommandLine");
+const QString kWindowStyle = QStringLiteral("AppWindowStyle");
+const QString kIconIndex = QStringLiteral("AppFileIconIndex");
+const QString kLibName = QStringLiteral("AppFileDefaultLibName");
+const QString kCommPort = QStringLiteral("AppCommPort");
+
+constexpr int kAddedCaptionBound = 45;
+
+// A section's keys as "key=value" lines, in file order; keys with empty
+// values are not listed and so do not move.
+QStringList ListPairs(TIniFile& ini, const QString& section) {
+  QStringList lines;
+  const QStringList keys = ini.ReadSection(section);
+  for (const QString& key : keys)
+    lines.append(key + QLatin1Char('=') + ini.ReadString(section, key, QString()));
+  return lines;
+}
+
+void WritePairs(TIniFile& ini, const QString& section, const QStringList& lines) {
+  for (const QString& line : lines) {
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    ini.WriteString(section, line.left(eq), line.mid(eq + 1));
+  }
+}
+
+}  // namespace
+
+QString AppSectionName(int k) { return QStringLiteral("App") + QString::number(k); }
+
+int32_t StoredTotalNumber() {
+  if (IniFile == nullptr) return 0;
+  return IniFile->ReadInteger(kAppsInfo, kTotalNumber, 0);
+}
+
+int16_t ReadTotalNumber() {
+  const int32_t stored = StoredTotalNumber();
+  return int16_t(stored < 0 ? 0 : (stored > MaxAppEntries ? MaxAppEntries : stored));
+}
+
+TAppEntry ReadAppEntry(int k) {
+  TAppEntry entry;
+  if (IniFile == nullptr) return entry;
+  TIniFile& ini = *IniFile;
+  TIniBatch snapshot(ini);
+  const QString section = AppSectionName(k);
+  entry.AppCaption = ini.ReadString(section, kCaption, QString());
+  entry.AppFileName = ini.ReadString(section, kFileName, QStringLiteral("Error"));
+  entry.AppCommandLine = ini.ReadString(section, kCommandLine, QString());
+  entry.AppWindowStyle = ini.ReadString(section, kWindowStyle, QStringLiteral("Normal"));
+  entry.AppFileIconIndex = int16_t(ini.ReadInteger(section, kIconIndex, 0));
+  entry.AppFileDefaultLibName = ini.ReadString(section, kLibName, QString());
+  entry.AppCommPort = ini.ReadString(section, kCommPort, QString());
+  snapshot.Commit();
+  return entry;
+}
+
+bool AppHasIconLibrary(int k) {
+  if (IniFile == nullptr) return false;
+  return IniFile->ReadString(AppSectionName(k), kLibName, QStringLiteral("ERROR")) != QStringLiteral("ERROR");
+}
+
+QString AppIconSourceFile(int k) {
+  if (IniFile == nullptr) return QStringLiteral("Error");
+  const QString section = AppSectionName(k);
+  if (AppHasIconLibrary(k)) return IniFile->ReadString(section, kLibName, DefaultIconLibFileName);
+  return IniFile->ReadString(section, kFileName, QStringLiteral("Error"));
+}
+
+void AppendAppEntry(const TAppEntry& entry, bool fromDrop) {
+  if (IniFile == nullptr) return;
+  TIniFile& ini = *IniFile;
+  TIniBatch batch(ini);
+  const int16_t n = int16_t(ReadTotalNumber() + 1);
+  ini.WriteInteger(kAppsInfo, kTotalNumber, n);
+  // The section is not cleared first: keys already there stay part of the entry.
+  const QString section = AppSectionName(n);
+  ini.WriteString(section, kCommandLine, entry.AppCommandLine);
+  ini.WriteString(section, kCaption, CutText(entry.AppCaption, kAddedCaptionBound));
+  ini.WriteString(section, kFileName, entry.AppFileName);
+  if (fromDrop) ini.WriteString(section, kCommPort, AppCommPortSettings);
+  ini.WriteString(section, kWindowStyle, entry.AppWindowStyle);
+  // Stored unsigned here, so no icon (-1) reads back as 65535, which is -1 in 16 bits.
+  ini.WriteInteger(section, kIconIndex, uint16_t(entry.AppFileIconIndex));
+  if (UseDefaultIconLib) ini.WriteString(section, kLibName, DefaultIconLibFileName);
+  batch.Commit();
+  TotalNumber = n;
+}
+
+void RemoveAppEntry(int k) {
+  if (IniFile == nullptr) return;
+  TIniFile& ini = *IniFile;
+  TIniBatch batch(ini);
+  const int16_t n = ReadTotalNumber();
+  if (k < 1 || k > n) {
+    batch.Commit();
+    return;
+  }
+  ini.WriteInteger(kAppsInfo, kTotalNumber, n - 1);
+  ini.EraseSection(AppSectionName(k));
+  std::vector<QStringList> moved;
+  for (int i = k + 1; i <= n; ++i) {
+    moved.push_back(ListPairs(ini, AppSectionName(i)));
+    ini.EraseSection(AppSectionName(i));
+  }
+  for (int i = k + 1; i <= n; ++i) WritePairs(ini, AppSectionName(i - 1), moved[size_t(i - k - 1)]);
+  batch.Commit();
+  TotalNumber = int16_t(n - 1);
+}
+
+void RemoveAllAppEntries() {
+  if (IniFile == nullptr) return;
+  TIniFile& ini = *IniFile;
+  TIniBatch batch(ini);
+  for (int i = 1; i <= TotalNumber; ++i) ini.EraseSection(AppSectionName(i));
+  ini.WriteInteger(kAppsInfo, kTotalNumber, 0);
+  batch.Commit();
+  TotalNumber = 0;
+}
+
+bool ReorderAppEntries(const QList<int>& order) {
+  const int n = int(order.size());
+  std::vector<bool> seen(size_t(n) + 1, false);
+  for (int old : order) {
+    if (old < 1 || old > n || seen[size_t(old)]) return false;
+    seen[size_t(old)] = true;
+  }
+  if (IniFile == nullptr) return false;
+  TIniFile& ini = *IniFile;
+  TIniBatch batch(ini);
+  // Entries are known by their old position only, so equal captions cannot mix them up.
+  std::vector<QStringList> lists;
+  for (int i = 1; i <= n; ++i) {
+    lists.push_back(ListPairs(ini, AppSectionName(i)));
+    ini.EraseSection(AppSectionName(i));
+  }
+  for (int p = 1; p <= n; ++p) WritePairs(ini, AppSectionName(p), lists[size_t(order[p - 1] - 1)]);
+  batch.Commit();
+  return true;
+}
+
+void ModifyAppEntry(int k, const TAppEntry& entry, bool useLibrary) {
+  if (IniFile == nullptr) return;
+  TIniFile& ini = *IniFile;
+  TIniBatch batch(ini);
+  const QString section = AppSectionName(k);
+  ini.WriteString(section, kCaption, entry.AppCaption);
+  ini.WriteInteger(section, kIconIndex, entry.AppFileIconIndex);
+  ini.WriteString(section, kCommandLine, entry.AppCommandLine);
+  ini.WriteString(section, kWindowStyle, entry.AppWindowStyle);
+  if (useLibrary) ini.WriteString(section, kLibName, DefaultIconLibFileName);
+  batch.Commit();
+}
+
+void SetAppFileName(int k, const QString& path) {
+  if (IniFile == nullptr) return;
+  IniFile->WriteString(AppSectionName(k), kFileName, path);
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+// The application entries of kelpdock.ini: the count in AppsInfo/TotalNumber
+// and one section App1, App2, ... per entry. The file is the only store of the
+// list; each operation below reads or writes it at once, and each operation
+// that writes does so as one replacement of the file: when it fails it raises
+// EPlatformError, the file stays as it was and TotalNumber is not changed.
+
+#include "app/SharedState.h"
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+
+// The most entries the toolbar handles.
+constexpr int16_t MaxAppEntries = 100;
+
+// One entry, its fields named as its keys. Absent optional keys read as "".
+struct TAppEntry {
+  TText AppCaption;
+  TText AppFileName;
+  TText AppCommandLine;
+  TText AppWindowStyle;
+  int16_t AppFileIconIndex = 0;
+  TText AppFileDefaultLibName;
+  TText AppCommPort;
+};
+
+// "App" + k.
+QString AppSectionName(int k);
+
+// TotalNumber as the file holds it (0 when missing), for the start-up check
+// of the limit.
+int32_t StoredTotalNumber();
+// TotalNumber as the program takes it: within 0 and MaxAppEntries.
+int16_t ReadTotalNumber();
+
+// Entry k with the defaults of a read: AppFileName "Error" when missing (a
+// damaged file), AppWindowStyle "Normal", AppFileIconIndex 0 (low 16 bits).
+TAppEntry ReadAppEntry(int k);
+// Whether entry k takes its icon from an icon library (AppFileDefaultLibName,
+// unless it reads as the word "ERROR").
+bool AppHasIconLibrary(int k);
+// The file entry k's icon comes from: its icon library when it has one, else
+// its AppFileName ("Error" when missing).
+QString AppIconSourceFile(int k);
+
+// Adds the entry after the last one. The caption is cut to 45 characters;
+// AppCommPort (from AppCommPortSettings) is written for a dropped file only,
+// AppFileDefaultLibName (from DefaultIconLibFileName) while UseDefaultIconLib.
+void AppendAppEntry(const TAppEntry& entry, bool fromDrop);
+// Removes entry k; the entries behind it move one place forward. A k outside
+// 1..count changes nothing.
+void RemoveAppEntry(int k);
+// Removes entries 1..TotalNumber and sets the count to 0.
+void RemoveAllAppEntries();
+// order[p - 1] is the old position of the entry that goes to position p. An
+// order that is not a permutation of 1..n changes nothing and gives false.
+bool ReorderAppEntries(const QList<int>& order);
+// Rewrites caption, icon index, parameters and window style of entry k, and
+// when useLibrary also AppFileDefaultLibName := DefaultIconLibFileName.
+void ModifyAppEntry(int k, const TAppEntry& entry, bool useLibrary);
+void SetAppFileName(int k, const QString& path);
