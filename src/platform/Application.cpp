@@ -163,6 +163,8 @@ void TApplication::SetIcon(const QIcon& icon) {
   }
 }
 
+QWidget* TApplication::MainForm() const { return mainForm_; }
+
 void TApplication::SetMainForm(QWidget* form) {
   mainForm_ = form;
   captionBeforeMinimise_.clear();

@@ -108,7 +108,7 @@ class TApplication final : public QObject {
   // The main form: the window whose minimise and restore are the program's
   // (OnMinimize, OnRestore, the title while minimised). The first form the
   // program creates sets itself here.
-  QWidget* MainForm() const { return mainForm_; }
+  QWidget* MainForm() const;
   void SetMainForm(QWidget* form);
   void Minimize();
   void Restore();
