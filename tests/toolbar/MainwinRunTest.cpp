@@ -52,6 +52,10 @@ class MainwinRunTest : public QObject {
   Q_OBJECT
 
  private Q_SLOTS:
+  // A start makes the program's directory current; the temporary one goes.
+  void init() { before_ = QDir::currentPath(); }
+  void cleanup() { QDir::setCurrent(before_); }
+
   void aClickStartsTheEntry_data() {
     QTest::addColumn<QByteArray>("commandLine");
     QTest::addColumn<QByteArray>("style");
@@ -152,6 +156,9 @@ class MainwinRunTest : public QObject {
     QTest::qWait(100);
     QVERIFY(kdtest::ReadRecordedRuns(fixture.record).empty());
   }
+
+ private:
+  QString before_;
 };
 
 KD_TEST(MainwinRunTest)
