@@ -103,28 +103,35 @@ class FormsTest : public QObject {
   }
 
   void enterAndEscape() {
-    TSmallDialog dialog;
-    SetDefaultButton(dialog.Ok);
-    SetCancelButton(dialog, dialog.Cancel);
-    OnNextModal([](QWidget* d) {
-      TypeInto(d, QStringLiteral("Edit1"), QStringLiteral("abc"));
-      PressKey(d, Qt::Key_Return);
-    });
-    QCOMPARE(ShowModal(dialog), 1);
-    QCOMPARE(dialog.Edit->text(), QStringLiteral("abc"));
-
-    OnNextModal([](QWidget* d) { PressKey(d, Qt::Key_Escape); });
-    QCOMPARE(ShowModal(dialog), 7);  // Escape clicked the cancel button
-
-    DisableEscape(dialog);
-    bool stillOpen = false;
-    OnNextModal([&](QWidget* d) {
-      PressKey(d, Qt::Key_Escape);
-      stillOpen = d->isVisible();
-      ClickButton(d, QStringLiteral("OK_Btn"));
-    });
-    QCOMPARE(ShowModal(dialog), 1);
-    QVERIFY(stillOpen);
+    {
+      TSmallDialog dialog;
+      SetDefaultButton(dialog.Ok);
+      SetCancelButton(dialog, dialog.Cancel);
+      OnNextModal([](QWidget* d) {
+        TypeInto(d, QStringLiteral("Edit1"), QStringLiteral("abc"));
+        PressKey(d, Qt::Key_Return);
+      });
+      QCOMPARE(ShowModal(dialog), 1);  // Enter in the edit clicked the default button
+      QCOMPARE(dialog.Edit->text(), QStringLiteral("abc"));
+    }
+    {
+      TSmallDialog dialog;
+      SetCancelButton(dialog, dialog.Cancel);
+      OnNextModal([](QWidget* d) { PressKey(d, Qt::Key_Escape); });
+      QCOMPARE(ShowModal(dialog), 7);  // Escape clicked the cancel button
+    }
+    {
+      TSmallDialog dialog;
+      DisableEscape(dialog);
+      bool stillOpen = false;
+      OnNextModal([&](QWidget* d) {
+        PressKey(d, Qt::Key_Escape);
+        stillOpen = d->isVisible();
+        ClickButton(d, QStringLiteral("OK_Btn"));
+      });
+      QCOMPARE(ShowModal(dialog), 1);
+      QVERIFY(stillOpen);
+    }
   }
 
   void withoutBorderIconsOnlyOurCodeCloses() {

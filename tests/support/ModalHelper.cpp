@@ -1,42 +1,27 @@
 #include "support/ModalHelper.h"
 
-#include <QAbstractButton>
-#include <QAbstractSpinBox>
 #include <QApplication>
-#include <QComboBox>
 #include <QDialog>
-#include <QLineEdit>
-#include <QPlainTextEdit>
+#include <QHash>
 #include <QPointer>
 #include <QStringList>
 #include <QTest>
-#include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
 
-#include <deque>
-
 namespace {
 
-class TModalWatcher final : public QObject {
+// Closes and reports modal dialogs that stay open too long.
+class TModalWatchdog final : public QObject {
  public:
-  static TModalWatcher& Get() {
-    static QPointer<TModalWatcher> instance;
+  static TModalWatchdog& Get() {
+    static QPointer<TModalWatchdog> instance;
     if (instance == nullptr) {
-      instance = new TModalWatcher;
+      instance = new TModalWatchdog;
     }
     return *instance;
   }
 
-  // A dialog that came up before its action was queued gets it now.
-  void ServeWaiting() {
-    if (waiting_ != nullptr) {
-      const QPointer<QWidget> dialog = waiting_;
-      QTimer::singleShot(0, this, [this, dialog] { Serve(dialog); });
-    }
-  }
-
-  std::deque<std::function<void(QWidget*)>> pending;
   QStringList reports;
   int timeoutMs = 5000;
 
@@ -45,49 +30,27 @@ class TModalWatcher final : public QObject {
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
       auto* widget = static_cast<QWidget*>(watched);
       if (widget->isWindow() && widget->isModal()) {
-        const int generation = ++generation_;
-        generations_[widget] = generation;
+        const int showing = ++showings_;
+        showing_[widget] = showing;
         const QPointer<QWidget> dialog(widget);
-        // Served from the dialog's own loop, which starts right after the show.
-        QTimer::singleShot(0, this, [this, dialog] { Serve(dialog); });
-        QTimer::singleShot(timeoutMs, this, [this, dialog, generation] { Expire(dialog, generation); });
+        QTimer::singleShot(timeoutMs, this, [this, dialog, showing] { Expire(dialog, showing); });
       }
     }
     return false;
   }
 
  private:
-  TModalWatcher() : QObject(QCoreApplication::instance()) {
+  TModalWatchdog() : QObject(QCoreApplication::instance()) {
     QCoreApplication::instance()->installEventFilter(this);
   }
 
-  static QString Describe(const QWidget* w) {
-    return QStringLiteral("%1 \"%2\" (%3)")
-        .arg(QString::fromLatin1(w->metaObject()->className()), w->windowTitle(), w->objectName());
-  }
-
-  void Serve(const QPointer<QWidget>& dialog) {
-    if (dialog == nullptr || !dialog->isVisible()) {
-      return;
+  void Expire(const QPointer<QWidget>& dialog, int showing) {
+    if (dialog == nullptr || !dialog->isVisible() || showing_.value(dialog) != showing) {
+      return;  // closed in time, or shown again since
     }
-    if (pending.empty()) {
-      waiting_ = dialog;  // Expire reports and closes it unless an action comes in time
-      return;
-    }
-    if (waiting_ == dialog) {
-      waiting_ = nullptr;
-    }
-    auto action = std::move(pending.front());
-    pending.pop_front();
-    action(dialog);
-  }
-
-  void Expire(const QPointer<QWidget>& dialog, int generation) {
-    if (dialog == nullptr || !dialog->isVisible() || generations_.value(dialog) != generation) {
-      return;
-    }
-    reports << QStringLiteral("modal dialog %1 still open after %2 ms; closed")
-                   .arg(Describe(dialog))
+    reports << QStringLiteral("modal dialog %1 \"%2\" (%3) still open after %4 ms; closed")
+                   .arg(QString::fromLatin1(dialog->metaObject()->className()), dialog->windowTitle(),
+                        dialog->objectName())
                    .arg(timeoutMs);
     if (auto* d = qobject_cast<QDialog*>(dialog.data())) {
       d->reject();
@@ -96,27 +59,17 @@ class TModalWatcher final : public QObject {
     }
   }
 
-  QPointer<QWidget> waiting_;
-  int generation_ = 0;
-  QHash<QWidget*, int> generations_;
+  int showings_ = 0;
+  QHash<QWidget*, int> showing_;
 };
 
-// Installed as soon as the test's QApplication exists, so that even a test that
-// queues nothing cannot hang in a dialog.
-void InstallWatcher() { TModalWatcher::Get(); }
-Q_COREAPP_STARTUP_FUNCTION(InstallWatcher)
+// Watch from the start, so that even a test that arms nothing cannot hang.
+void InstallWatchdog() { TModalWatchdog::Get(); }
+Q_COREAPP_STARTUP_FUNCTION(InstallWatchdog)
 
 }  // namespace
 
-void OnNextModal(std::function<void(QWidget* dialog)> action) {
-  TModalWatcher& watcher = TModalWatcher::Get();
-  watcher.pending.push_back(std::move(action));
-  watcher.ServeWaiting();
-}
-
-int PendingModalActions() { return static_cast<int>(TModalWatcher::Get().pending.size()); }
-
-void SetModalTimeout(int ms) { TModalWatcher::Get().timeoutMs = ms; }
+void SetModalTimeout(int ms) { TModalWatchdog::Get().timeoutMs = ms; }
 
 QWidget* FindControl(QWidget* dialog, const QString& name) {
   if (dialog == nullptr) {
@@ -128,44 +81,6 @@ QWidget* FindControl(QWidget* dialog, const QString& name) {
   return dialog->findChild<QWidget*>(name);
 }
 
-bool ClickButton(QWidget* dialog, const QString& name) {
-  auto* button = qobject_cast<QAbstractButton*>(FindControl(dialog, name));
-  if (button == nullptr) {
-    qWarning("ClickButton: no button %s", qPrintable(name));
-    return false;
-  }
-  QTest::mouseClick(button, Qt::LeftButton);
-  return true;
-}
-
-bool TypeInto(QWidget* dialog, const QString& name, const QString& text) {
-  QWidget* control = FindControl(dialog, name);
-  QWidget* target = nullptr;
-  if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-    edit->selectAll();
-    target = edit;
-  } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(control)) {
-    spin->selectAll();
-    target = spin;
-  } else if (auto* combo = qobject_cast<QComboBox*>(control); combo != nullptr && combo->isEditable()) {
-    combo->lineEdit()->selectAll();
-    target = combo->lineEdit();
-  } else if (auto* plain = qobject_cast<QPlainTextEdit*>(control)) {
-    plain->selectAll();
-    target = plain;
-  } else if (auto* rich = qobject_cast<QTextEdit*>(control)) {
-    rich->selectAll();
-    target = rich;
-  }
-  if (target == nullptr) {
-    qWarning("TypeInto: no edit %s", qPrintable(name));
-    return false;
-  }
-  target->setFocus(Qt::OtherFocusReason);
-  QTest::keyClicks(target, text);
-  return true;
-}
-
 void PressKey(QWidget* dialog, Qt::Key key, Qt::KeyboardModifiers modifiers) {
   QWidget* target = dialog != nullptr && dialog->focusWidget() != nullptr ? dialog->focusWidget() : dialog;
   if (target != nullptr) {
@@ -174,11 +89,11 @@ void PressKey(QWidget* dialog, Qt::Key key, Qt::KeyboardModifiers modifiers) {
 }
 
 QString CheckNoLeftovers() {
-  TModalWatcher& watcher = TModalWatcher::Get();
+  TModalWatchdog& watchdog = TModalWatchdog::Get();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QStringList problems = watcher.reports;
-  if (!watcher.pending.empty()) {
-    problems << QStringLiteral("%1 modal action(s) never served: no dialog came").arg(watcher.pending.size());
+  QStringList problems = watchdog.reports;
+  if (PendingModalAnswers() > 0) {
+    problems << QStringLiteral("%1 modal answer(s) never found their dialog").arg(PendingModalAnswers());
   }
   const auto widgets = QApplication::topLevelWidgets();
   for (const QWidget* widget : widgets) {
@@ -191,7 +106,6 @@ QString CheckNoLeftovers() {
                     .arg(cls, widget->windowTitle(), widget->objectName(),
                          widget->isVisible() ? QStringLiteral(", visible") : QString());
   }
-  watcher.pending.clear();
-  watcher.reports.clear();
+  watchdog.reports.clear();
   return problems.join(QLatin1Char('\n'));
 }
