@@ -37,9 +37,8 @@ class TimerTest : public QObject {
     TTimer timer;
     timer.SetOnTimer([](QObject*) {});
     timer.SetInterval(1500);
-    QTest::qWait(120);
+    QTRY_VERIFY(timer.RemainingTime() < 1350);
     const int before = timer.RemainingTime();
-    QVERIFY2(before < 1450, qPrintable(QString::number(before)));
     timer.SetInterval(1500);
     timer.SetEnabled(true);
     QVERIFY(timer.RemainingTime() <= before);
