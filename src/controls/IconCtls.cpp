@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScrollBar>
-#include <QStyleOptionFocusRect>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -223,7 +222,7 @@ void TIconListBox::mouseDoubleClickEvent(QMouseEvent* event) {
 void TIconListBox::paintEvent(QPaintEvent* event) {
   QListWidget::paintEvent(event);
   QPainter painter(viewport());
-  painter.setPen(palette().color(QPalette::Dark));
+  painter.setPen(palette().color(QPalette::Active, QPalette::Dark));
   painter.drawRect(viewport()->rect().adjusted(0, 0, -1, -1));
 }
 
@@ -255,10 +254,15 @@ void TIconListBox::PaintCell(QPainter& canvas, const QStyleOptionViewItem& optio
   }
   canvas.restore();
   if (option.state.testFlag(QStyle::State_HasFocus)) {
-    QStyleOptionFocusRect focus;
-    focus.QStyleOption::operator=(option);
-    focus.backgroundColor = brush;
-    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &canvas, this);
+    // The classic dotted focus frame, in the inverse of the cell's colour.
+    QPen pen(QColor(255 - brush.red(), 255 - brush.green(), 255 - brush.blue()), 1, Qt::CustomDashLine);
+    pen.setDashPattern({1, 1});
+    pen.setCosmetic(true);
+    canvas.save();
+    canvas.setPen(pen);
+    canvas.setBrush(Qt::NoBrush);
+    canvas.drawRect(option.rect.adjusted(0, 0, -1, -1));
+    canvas.restore();
   }
 }
 

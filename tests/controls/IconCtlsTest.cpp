@@ -305,6 +305,22 @@ class IconCtlsTest : public QObject {
       QVERIFY2((shot.pixel(x + 16, y - 1) & 0xFFFFFF) == brush, qPrintable(where));
       QVERIFY2((shot.pixel(x + 16, y + 32) & 0xFFFFFF) == brush, qPrintable(where));
     }
+    // The cell with the focus gets a dotted frame in the inverse of its colour.
+    QApplication::setActiveWindow(&box);
+    box.setFocus();
+    const QImage focused = Shot(box);
+    const QRgb inverse = ~highlight & 0xFFFFFF;
+    auto framed = [&](int index) {
+      const QRect cell = Cell(box, index);
+      int dots = 0;
+      for (int y = cell.top(); y <= cell.bottom(); ++y)
+        dots += (focused.pixel(cell.right(), y) & 0xFFFFFF) == inverse;
+      return dots;
+    };
+    QVERIFY(box.hasFocus());
+    QVERIFY2(framed(2) >= 38 / 2 - 1 && framed(2) <= 38 / 2 + 1, qPrintable(QString::number(framed(2))));
+    QCOMPARE(framed(3), 0);
+
     box.SetColor(clRed);
     QCOMPARE(Shot(box).pixel(Cell(box, 0).topLeft() + QPoint(3, 3)) & 0xFFFFFF, Rgb(ColorToQColor(clRed)));
   }
