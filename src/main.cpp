@@ -1,25 +1,28 @@
 #include "app/SharedState.h"
-#include "platform/ExitProcs.h"
-#include "platform/SingleInstance.h"
-
-#include <QApplication>
 #include <QWidget>
 
+#include "platform/Application.h"
+#include "platform/Style.h"
+#include "toolbar/Mainwin.h"
+
+#include <QApplication>
+
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  InitSharedState();
-  QApplication::setApplicationDisplayName(QStringLiteral("Kelpdock v1.2"));
-
-  // A copy already runs from this directory: bring it forward and end.
-  if (PreviousInstanceRunning()) {
-    ActivatePreviousInstanceWindow();
-    EndProgram(0);
+  // Corner placement needs positions, which Wayland does not give to clients.
+  if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && qEnvironmentVariableIsSet("DISPLAY") &&
+      !qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", "xcb");
   }
-
-  QWidget window;
-  window.setWindowTitle(QStringLiteral("Kelpdock v1.2"));
-  window.resize(458, 68);
-  SetInstanceMainWindow(&window);
-  window.show();
+  // 1. The platform.
+  QApplication app(argc, argv);
+  ApplyClassicLook(app);
+  // 2. Every shared variable gets its start value.
+  InitSharedState();
+  // 3.
+  Application().SetTitle(QStringLiteral("Kelpdock v1.2"));
+  // 4. The toolbar window; its creation may end a second copy right here.
+  TMainWindowDlg mainWindow;
+  mainWindow.ShowAtStart();
+  // 5.
   return QApplication::exec();
 }

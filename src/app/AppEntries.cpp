@@ -18,21 +18,20 @@ const QString kCommPort = QStringLiteral("AppCommPort");
 
 constexpr int kAddedCaptionBound = 45;
 
-// A section's keys as "key=value" lines, in file order; keys with empty
-// values are not listed and so do not move.
-QStringList ListPairs(TIniFile& ini, const QString& section) {
-  QStringList lines;
+// A section's keys with their values, in file order; keys with empty values
+// are not listed and so do not move. A key name never holds "=", so a pair is
+// what the line "key=value" splits into at its first "=".
+using Pairs = QList<QPair<QString, QString>>;
+
+Pairs ListPairs(TIniFile& ini, const QString& section) {
+  Pairs pairs;
   const QStringList keys = ini.ReadSection(section);
-  for (const QString& key : keys)
-    lines.append(key + QLatin1Char('=') + ini.ReadString(section, key, QString()));
-  return lines;
+  for (const QString& key : keys) pairs.append({key, ini.ReadString(section, key, QString())});
+  return pairs;
 }
 
-void WritePairs(TIniFile& ini, const QString& section, const QStringList& lines) {
-  for (const QString& line : lines) {
-    const qsizetype eq = line.indexOf(QLatin1Char('='));
-    ini.WriteString(section, line.left(eq), line.mid(eq + 1));
-  }
+void WritePairs(TIniFile& ini, const QString& section, const Pairs& pairs) {
+  for (const auto& [key, value] : pairs) ini.WriteString(section, key, value);
 }
 
 }  // namespace
@@ -109,7 +108,7 @@ void RemoveAppEntry(int k) {
   }
   ini.WriteInteger(kAppsInfo, kTotalNumber, n - 1);
   ini.EraseSection(AppSectionName(k));
-  std::vector<QStringList> moved;
+  std::vector<Pairs> moved;
   for (int i = k + 1; i <= n; ++i) {
     moved.push_back(ListPairs(ini, AppSectionName(i)));
     ini.EraseSection(AppSectionName(i));
@@ -140,7 +139,7 @@ bool ReorderAppEntries(const QList<int>& order) {
   TIniFile& ini = *IniFile;
   TIniBatch batch(ini);
   // Entries are known by their old position only, so equal captions cannot mix them up.
-  std::vector<QStringList> lists;
+  std::vector<Pairs> lists;
   for (int i = 1; i <= n; ++i) {
     lists.push_back(ListPairs(ini, AppSectionName(i)));
     ini.EraseSection(AppSectionName(i));

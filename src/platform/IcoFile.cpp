@@ -14,8 +14,12 @@ constexpr size_t kEntrySize = 16;
 
 bool ReadHeader(const TByteSource& source, uint16_t& count) {
   uint8_t h[kHeaderSize];
-  if (!source.ReadAt(0, h, sizeof h)) return false;
-  if (LeU16(h) != 0 || LeU16(h + 2) != 1) return false;
+  if (!source.ReadAt(0, h, sizeof h)) {
+    return false;
+  }
+  if (LeU16(h) != 0 || LeU16(h + 2) != 1) {
+    return false;
+  }
   count = LeU16(h + 4);
   return count > 0 && source.Contains(kHeaderSize, uint64_t(count) * kEntrySize);
 }
@@ -31,9 +35,13 @@ int IcoIconCount(const TByteSource& source) { return IsIcoFile(source) ? 1 : 0; 
 
 QImage IcoIcon(const TByteSource& source) {
   uint16_t count = 0;
-  if (!ReadHeader(source, count)) return {};
+  if (!ReadHeader(source, count)) {
+    return {};
+  }
   std::vector<uint8_t> dir(size_t(count) * kEntrySize);
-  if (!source.ReadAt(kHeaderSize, dir.data(), dir.size())) return {};
+  if (!source.ReadAt(kHeaderSize, dir.data(), dir.size())) {
+    return {};
+  }
   std::vector<TIconImageRef> refs;
   refs.reserve(count);
   for (size_t i = 0; i < count; ++i) {

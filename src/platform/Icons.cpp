@@ -12,7 +12,7 @@
 namespace {
 
 // Plain images are read whole; a picture larger than this is no icon.
-constexpr uint64_t kMaxPlainImageBytes = 32u << 20;
+constexpr uint64_t kMaxPlainImageBytes = 32U << 20;
 constexpr int kMaxPlainImageSide = 8192;
 // Enough of a file to tell which image format it is in.
 constexpr size_t kSniffBytes = 4096;
@@ -28,13 +28,17 @@ bool IsPlainImageFormat(const QByteArray& format) {
 
 QByteArray ReadHead(const TByteSource& source, uint64_t limit) {
   QByteArray bytes(qsizetype(std::min(source.Size(), limit)), Qt::Uninitialized);
-  if (!source.ReadAt(0, bytes.data(), size_t(bytes.size()))) return {};
+  if (!source.ReadAt(0, bytes.data(), size_t(bytes.size()))) {
+    return {};
+  }
   return bytes;
 }
 
 bool IsPlainImage(const TByteSource& source) {
   QByteArray head = ReadHead(source, kSniffBytes);
-  if (head.isEmpty()) return false;
+  if (head.isEmpty()) {
+    return false;
+  }
   QBuffer buffer(&head);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer);
@@ -42,16 +46,24 @@ bool IsPlainImage(const TByteSource& source) {
 }
 
 QImage PlainImage(const TByteSource& source) {
-  if (source.Size() > kMaxPlainImageBytes) return {};
+  if (source.Size() > kMaxPlainImageBytes) {
+    return {};
+  }
   QByteArray bytes = ReadHead(source, kMaxPlainImageBytes);
-  if (bytes.isEmpty()) return {};
+  if (bytes.isEmpty()) {
+    return {};
+  }
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer);
   const QByteArray format = reader.format();
-  if (!IsPlainImageFormat(format)) return {};
+  if (!IsPlainImageFormat(format)) {
+    return {};
+  }
   const QSize size = reader.size();
-  if (!size.isValid() || size.width() > kMaxPlainImageSide || size.height() > kMaxPlainImageSide) return {};
+  if (!size.isValid() || size.width() > kMaxPlainImageSide || size.height() > kMaxPlainImageSide) {
+    return {};
+  }
   if (format.startsWith("svg")) {
     // Drawings are rendered at the icon size rather than scaled afterwards.
     reader.setScaledSize(size.scaled(kIconSize, kIconSize, Qt::KeepAspectRatio));
@@ -63,24 +75,36 @@ QImage PlainImage(const TByteSource& source) {
 
 int ExtractIconCount(const QString& fileName) {
   const TFileByteSource source(fileName);
-  if (!source.IsOpen()) return 0;
+  if (!source.IsOpen()) {
+    return 0;
+  }
   if (StartsWithMz(source)) {
     const int pe = PeIconCount(source);
     return pe > 0 ? pe : NeIconCount(source);
   }
-  if (IsIcoFile(source)) return 1;
+  if (IsIcoFile(source)) {
+    return 1;
+  }
   return IsPlainImage(source) ? 1 : 0;
 }
 
 QImage ExtractIcon(const QString& fileName, int index) {
-  if (index < 0) return {};
+  if (index < 0) {
+    return {};
+  }
   const TFileByteSource source(fileName);
-  if (!source.IsOpen()) return {};
+  if (!source.IsOpen()) {
+    return {};
+  }
   if (StartsWithMz(source)) {
     const int pe = PeIconCount(source);
     return pe > 0 ? PeIcon(source, index) : NeIcon(source, index);
   }
-  if (index != 0) return {};
-  if (IsIcoFile(source)) return IcoIcon(source);
+  if (index != 0) {
+    return {};
+  }
+  if (IsIcoFile(source)) {
+    return IcoIcon(source);
+  }
   return IsPlainImage(source) ? PlainImage(source) : QImage();
 }

@@ -12,12 +12,12 @@
 class TByteSource {
  public:
   virtual ~TByteSource() = default;
-  virtual uint64_t Size() const = 0;
+  [[nodiscard]] virtual uint64_t Size() const = 0;
   // Copies `length` bytes at `offset` into `out`; false when the range is not
   // wholly inside the source or the read fails.
   virtual bool ReadAt(uint64_t offset, void* out, size_t length) const = 0;
 
-  bool Contains(uint64_t offset, uint64_t length) const {
+  [[nodiscard]] bool Contains(uint64_t offset, uint64_t length) const {
     return offset <= Size() && length <= Size() - offset;
   }
 };
@@ -25,7 +25,7 @@ class TByteSource {
 class TMemoryByteSource final : public TByteSource {
  public:
   TMemoryByteSource(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  uint64_t Size() const override { return size_; }
+  [[nodiscard]] uint64_t Size() const override { return size_; }
   bool ReadAt(uint64_t offset, void* out, size_t length) const override;
 
  private:
@@ -42,8 +42,8 @@ class TFileByteSource final : public TByteSource {
   TFileByteSource(const TFileByteSource&) = delete;
   TFileByteSource& operator=(const TFileByteSource&) = delete;
 
-  bool IsOpen() const { return fd_ >= 0; }
-  uint64_t Size() const override { return size_; }
+  [[nodiscard]] bool IsOpen() const { return fd_ >= 0; }
+  [[nodiscard]] uint64_t Size() const override { return size_; }
   bool ReadAt(uint64_t offset, void* out, size_t length) const override;
 
  private:

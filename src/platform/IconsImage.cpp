@@ -42,27 +42,40 @@ struct TDibLayout {
 
 bool ReadDibHeader(const uint8_t* data, size_t size, TIconImageInfo& info, uint32_t& headerSize,
                    uint32_t& compression, uint32_t& colorsUsed) {
-  if (size < 40) return false;
+  if (size < 40) {
+    return false;
+  }
   headerSize = LeU32(data);
   // The plain header and its longer later forms; the fields we need are the same.
-  if (headerSize != 40 && headerSize != 108 && headerSize != 124) return false;
+  if (headerSize != 40 && headerSize != 108 && headerSize != 124) {
+    return false;
+  }
   const int64_t width = LeI32(data + 4);
   const int64_t height = LeI32(data + 8);  // XOR image and AND mask stacked
   const int bitCount = LeU16(data + 14);
   compression = LeU32(data + 16);
   colorsUsed = LeU32(data + 32);
-  if (!SaneSide(width) || !SaneSide(height / 2)) return false;
-  if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
+  if (!SaneSide(width) || !SaneSide(height / 2)) {
     return false;
+  }
+  if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32) {
+    return false;
+  }
   info = {int(width), int(height / 2), bitCount, false};
   return true;
 }
 
 bool DibLayout(const uint8_t* data, size_t size, TDibLayout& layout) {
   TIconImageInfo info;
-  uint32_t headerSize = 0, compression = 0, colorsUsed = 0;
-  if (!ReadDibHeader(data, size, info, headerSize, compression, colorsUsed)) return false;
-  if (compression != kBiRgb || colorsUsed > 256) return false;
+  uint32_t headerSize = 0;
+  uint32_t compression = 0;
+  uint32_t colorsUsed = 0;
+  if (!ReadDibHeader(data, size, info, headerSize, compression, colorsUsed)) {
+    return false;
+  }
+  if (compression != kBiRgb || colorsUsed > 256) {
+    return false;
+  }
   layout.width = info.width;
   layout.height = info.height;
   layout.bitCount = info.bitCount;
@@ -91,9 +104,13 @@ bool DibLayout(const uint8_t* data, size_t size, TDibLayout& layout) {
 
 QImage DecodeDib(const uint8_t* data, size_t size) {
   TDibLayout l;
-  if (!DibLayout(data, size, l)) return {};
+  if (!DibLayout(data, size, l)) {
+    return {};
+  }
   QImage image(l.width, l.height, QImage::Format_ARGB32);
-  if (image.isNull()) return {};
+  if (image.isNull()) {
+    return {};
+  }
 
   QRgb palette[256] = {};
   for (size_t i = 0; i < l.paletteEntries; ++i) {
@@ -119,15 +136,15 @@ QImage DecodeDib(const uint8_t* data, size_t size) {
           c = palette[row[x]];
           break;
         case 16: {
-          const uint16_t v = LeU16(row + 2 * x);  // 5-5-5
+          const uint16_t v = LeU16(row + 2 * size_t(x));  // 5-5-5
           c = qRgb(((v >> 10) & 31) * 255 / 31, ((v >> 5) & 31) * 255 / 31, (v & 31) * 255 / 31);
           break;
         }
         case 24:
-          c = qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+          c = qRgb(row[3 * size_t(x) + 2], row[3 * size_t(x) + 1], row[3 * size_t(x)]);
           break;
         case 32: {
-          const uint8_t* p = row + 4 * x;
+          const uint8_t* p = row + 4 * size_t(x);
           c = qRgba(p[2], p[1], p[0], p[3]);
           anyAlpha = anyAlpha || p[3] != 0;
           break;
@@ -152,7 +169,7 @@ QImage DecodeDib(const uint8_t* data, size_t size) {
         // there it would invert the screen, which an image cannot do: we show
         // it as transparent as well.
         const bool transparent = row != nullptr && ((row[x / 8] >> (7 - x % 8)) & 1) != 0;
-        out[x] = transparent ? qRgba(0, 0, 0, 0) : (out[x] | 0xFF000000u);
+        out[x] = transparent ? qRgba(0, 0, 0, 0) : (out[x] | 0xFF000000U);
       }
     }
   }
@@ -161,19 +178,27 @@ QImage DecodeDib(const uint8_t* data, size_t size) {
 
 bool PeekPng(const uint8_t* data, size_t size, TIconImageInfo& info) {
   // The signature, then the IHDR chunk, which a PNG must begin with.
-  if (size < 24 || !IsPng(data, size) || std::memcmp(data + 12, "IHDR", 4) != 0) return false;
+  if (size < 24 || !IsPng(data, size) || std::memcmp(data + 12, "IHDR", 4) != 0) {
+    return false;
+  }
   const uint32_t width = BeU32(data + 16);
   const uint32_t height = BeU32(data + 20);
-  if (!SaneSide(width) || !SaneSide(height)) return false;
+  if (!SaneSide(width) || !SaneSide(height)) {
+    return false;
+  }
   info = {int(width), int(height), 32, true};
   return true;
 }
 
 QImage DecodePng(const uint8_t* data, size_t size) {
   TIconImageInfo info;
-  if (!PeekPng(data, size, info) || size > kMaxIconImageBytes) return {};
+  if (!PeekPng(data, size, info) || size > kMaxIconImageBytes) {
+    return {};
+  }
   QImage image = QImage::fromData(data, int(size), "PNG");
-  if (image.isNull() || image.width() != info.width || image.height() != info.height) return {};
+  if (image.isNull() || image.width() != info.width || image.height() != info.height) {
+    return {};
+  }
   return image.convertToFormat(QImage::Format_ARGB32);
 }
 
@@ -183,32 +208,49 @@ QImage DecodePng(const uint8_t* data, size_t size) {
 bool BetterForIcon(const TIconImageInfo& a, const TIconImageInfo& b) {
   auto rank = [](const TIconImageInfo& i) {
     const int side = std::max(i.width, i.height);
-    if (i.width == kIconSize && i.height == kIconSize) return std::pair{0, 0};
-    if (std::min(i.width, i.height) >= kIconSize) return std::pair{1, side};
+    if (i.width == kIconSize && i.height == kIconSize) {
+      return std::pair{0, 0};
+    }
+    if (std::min(i.width, i.height) >= kIconSize) {
+      return std::pair{1, side};
+    }
     return std::pair{2, -side};
   };
-  const auto ra = rank(a), rb = rank(b);
-  if (ra != rb) return ra < rb;
+  const auto ra = rank(a);
+  const auto rb = rank(b);
+  if (ra != rb) {
+    return ra < rb;
+  }
   return a.bitCount > b.bitCount;
 }
 
 }  // namespace
 
 bool PeekIconImage(const uint8_t* data, size_t size, TIconImageInfo& info) {
-  if (IsPng(data, size)) return PeekPng(data, size, info);
-  uint32_t headerSize = 0, compression = 0, colorsUsed = 0;
+  if (IsPng(data, size)) {
+    return PeekPng(data, size, info);
+  }
+  uint32_t headerSize = 0;
+  uint32_t compression = 0;
+  uint32_t colorsUsed = 0;
   return ReadDibHeader(data, size, info, headerSize, compression, colorsUsed) && compression == kBiRgb;
 }
 
 QImage DecodeIconImage(const uint8_t* data, size_t size) {
-  if (data == nullptr || size == 0) return {};
+  if (data == nullptr || size == 0) {
+    return {};
+  }
   return IsPng(data, size) ? DecodePng(data, size) : DecodeDib(data, size);
 }
 
 QImage ToIconSize(const QImage& image) {
-  if (image.isNull()) return {};
+  if (image.isNull()) {
+    return {};
+  }
   QImage src = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  if (src.width() == kIconSize && src.height() == kIconSize) return src;
+  if (src.width() == kIconSize && src.height() == kIconSize) {
+    return src;
+  }
   // Whole-number enlargements (a 16 x 16 image) keep their crisp pixels.
   const bool wholeSteps = src.width() == src.height() && kIconSize % src.width() == 0;
   const QImage scaled = src.scaled(kIconSize, kIconSize, Qt::KeepAspectRatio,
@@ -230,20 +272,28 @@ QImage BestIconImage(const TByteSource& source, const std::vector<TIconImageRef>
   std::vector<TCandidate> candidates;
   for (size_t i = 0; i < refs.size() && i < kMaxImagesPerIcon; ++i) {
     const TIconImageRef& ref = refs[i];
-    if (ref.size == 0 || ref.size > kMaxIconImageBytes || !source.Contains(ref.offset, ref.size)) continue;
+    if (ref.size == 0 || ref.size > kMaxIconImageBytes || !source.Contains(ref.offset, ref.size)) {
+      continue;
+    }
     uint8_t head[40];
     const size_t n = size_t(std::min<uint64_t>(sizeof head, ref.size));
     TIconImageInfo info;
-    if (source.ReadAt(ref.offset, head, n) && PeekIconImage(head, n, info)) candidates.push_back({info, ref});
+    if (source.ReadAt(ref.offset, head, n) && PeekIconImage(head, n, info)) {
+      candidates.push_back({info, ref});
+    }
   }
   std::stable_sort(candidates.begin(), candidates.end(),
                    [](const TCandidate& a, const TCandidate& b) { return BetterForIcon(a.info, b.info); });
   for (size_t i = 0; i < candidates.size() && i < kMaxDecodeAttempts; ++i) {
     QByteArray bytes(qsizetype(candidates[i].ref.size), Qt::Uninitialized);
-    if (!source.ReadAt(candidates[i].ref.offset, bytes.data(), size_t(bytes.size()))) continue;
+    if (!source.ReadAt(candidates[i].ref.offset, bytes.data(), size_t(bytes.size()))) {
+      continue;
+    }
     const QImage image =
         DecodeIconImage(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
-    if (!image.isNull()) return ToIconSize(image);
+    if (!image.isNull()) {
+      return ToIconSize(image);
+    }
   }
   return {};
 }
@@ -251,10 +301,14 @@ QImage BestIconImage(const TByteSource& source, const std::vector<TIconImageRef>
 std::vector<uint16_t> ParseIconGroup(const uint8_t* data, size_t size) {
   // Reserved word, type (1 = icon), count, then 14-byte entries whose last
   // word is the id of the image resource.
-  if (data == nullptr || size < 6 || LeU16(data + 2) != 1) return {};
+  if (data == nullptr || size < 6 || LeU16(data + 2) != 1) {
+    return {};
+  }
   const size_t count = std::min<size_t>(LeU16(data + 4), (size - 6) / 14);
   std::vector<uint16_t> ids;
   ids.reserve(count);
-  for (size_t i = 0; i < count; ++i) ids.push_back(LeU16(data + 6 + 14 * i + 12));
+  for (size_t i = 0; i < count; ++i) {
+    ids.push_back(LeU16(data + 6 + 14 * i + 12));
+  }
   return ids;
 }

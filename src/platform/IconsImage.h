@@ -16,7 +16,7 @@ constexpr int kIconSize = 32;
 // Bounds that keep a hostile file from making us allocate or read much: no
 // real icon image is larger than 256 x 256.
 constexpr int kMaxIconImageSide = 1024;
-constexpr uint64_t kMaxIconImageBytes = 16u << 20;
+constexpr uint64_t kMaxIconImageBytes = 16U << 20;
 
 // What an image says about itself in its first bytes.
 struct TIconImageInfo {

@@ -7,13 +7,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSet>
+#include <QStringDecoder>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <unordered_map>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -39,6 +41,14 @@ QByteArrayView Trim(QByteArrayView v) {
   return v;
 }
 
+// UTF-8 to text, a leading byte-order mark kept as a character: a value
+// is what stands in the file.
+QString Decode(QByteArrayView bytes) {
+  QStringDecoder decoder(QStringDecoder::Utf8,
+                         QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
+  return decoder(bytes);
+}
+
 bool IsAscii(QByteArrayView v) {
   for (char c : v)
     if (static_cast<unsigned char>(c) >= 0x80) return false;
@@ -48,7 +58,7 @@ bool IsAscii(QByteArrayView v) {
 // Names compare without regard to case: ASCII letters always, other letters
 // when the name is valid UTF-8 (an invalid name keeps its other bytes as they are).
 QByteArray Fold(QByteArrayView name) {
-  if (!IsAscii(name) && name.isValidUtf8()) return QString::fromUtf8(name).toCaseFolded().toUtf8();
+  if (!IsAscii(name) && name.isValidUtf8()) return Decode(name).toCaseFolded().toUtf8();
   QByteArray folded(name.data(), name.size());
   for (char& c : folded) c = Lower(c);
   return folded;
@@ -73,11 +83,11 @@ uint32_t FoldHash(QByteArrayView name) {
   return h;
 }
 
-bool SameName(QByteArrayView name, const QByteArray& folded) {
-  if (!IsAscii(name)) return Fold(name) == folded;
-  if (name.size() != folded.size()) return false;
-  for (qsizetype i = 0; i < name.size(); ++i)
-    if (Lower(name[i]) != folded[i]) return false;
+bool SameName(QByteArrayView a, QByteArrayView b) {
+  if (!IsAscii(a) || !IsAscii(b)) return Fold(a) == Fold(b);
+  if (a.size() != b.size()) return false;
+  for (qsizetype i = 0; i < a.size(); ++i)
+    if (Lower(a[i]) != Lower(b[i])) return false;
   return true;
 }
 
@@ -105,17 +115,26 @@ LineInfo Classify(QByteArrayView line, uint8_t blank, uint8_t inert, uint8_t hea
 }
 
 // Nothing written may break a line: line ends and NULs become blanks.
+bool BreaksLine(QChar c) { return c == u'\r' || c == u'\n' || c == QChar(0); }
+
 QString Flatten(const QString& text) {
+  if (std::none_of(text.cbegin(), text.cend(), BreaksLine)) return text;
   QString s = text;
   for (QChar& c : s)
-    if (c == u'\r' || c == u'\n' || c == QChar(0)) c = u' ';
+    if (BreaksLine(c)) c = u' ';
   return s;
 }
 
 // A name as asked for: flattened, without blanks around it, at most 127 characters.
 QByteArray RequestName(const QString& name) {
+  // The names the program uses are short plain ASCII: no need to decode them again.
+  const qsizetype n = name.size();
+  if (n > 0 && n <= kNameBound && name.front() != u' ' && name.front() != u'\t' && name.back() != u' ' &&
+      name.back() != u'\t' &&
+      std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x80 && !BreaksLine(c); }))
+    return name.toLatin1();
   const QByteArray bytes = Trim(Flatten(name).toUtf8()).toByteArray();
-  const QString cut = CutText(QString::fromUtf8(bytes), kNameBound);
+  const QString cut = CutText(Decode(bytes), kNameBound);
   return Trim(cut.toUtf8()).toByteArray();
 }
 
@@ -162,7 +181,7 @@ QString DecodeValue(QByteArrayView value) {
   const qsizetype nul = value.indexOf('\0');
   if (nul >= 0) value = value.first(nul);
   if (value.size() > kValueBytes) value = value.first(kValueBytes);
-  return CutText(QString::fromUtf8(value), kValueBound);
+  return CutText(Decode(value), kValueBound);
 }
 
 QByteArray Local(const QString& path) { return QFile::encodeName(path); }
@@ -268,6 +287,7 @@ void TIniFile::Load() {
 }
 
 void TIniFile::Parse() {
+  cachedSectionIndex_ = -1;
   sections_.clear();
   sections_.emplace_back();
   eol_ = QByteArrayLiteral("\n");
@@ -317,53 +337,63 @@ QByteArrayView ItemName(const QByteArray& bytes, uint8_t eolLength) {
 
 }  // namespace
 
-int TIniFile::FindSection(const QByteArray& folded, uint32_t hash) const {
+QByteArrayView TIniFile::ValueOf(const Item& item) {
+  const QByteArrayView content = Content(item.bytes, item.eolLength);
+  return content.sliced(content.indexOf('=') + 1);
+}
+
+namespace {}  // namespace
+
+int TIniFile::FindSection(QByteArrayView name, uint32_t hash) const {
   for (size_t i = 1; i < sections_.size(); ++i) {
     const Item& header = sections_[i].items.front();
-    if (header.hash == hash && SameName(ItemName(header.bytes, header.eolLength), folded)) return int(i);
+    if (header.hash == hash && SameName(ItemName(header.bytes, header.eolLength), name)) return int(i);
   }
   return -1;
 }
 
-int TIniFile::FindKey(const Section& section, const QByteArray& folded, uint32_t hash) const {
+int TIniFile::FindKey(const Section& section, QByteArrayView name, uint32_t hash) const {
   for (size_t i = 0; i < section.items.size(); ++i) {
     const Item& item = section.items[i];
-    if (item.kind == Item::Key && item.hash == hash && SameName(ItemName(item.bytes, item.eolLength), folded))
+    if (item.kind == Item::Key && item.hash == hash && SameName(ItemName(item.bytes, item.eolLength), name))
       return int(i);
   }
   return -1;
 }
 
-const TIniFile::Item* TIniFile::FindKeyItem(const QString& section, const QString& ident) {
-  if (batchDepth_ == 0) Refresh();
-  const QByteArray sectionName = RequestName(section);
-  const QByteArray keyName = RequestName(ident);
-  if (sectionName.isEmpty() || keyName.isEmpty()) return nullptr;
-  const QByteArray sectionFolded = Fold(sectionName);
-  const int s = FindSection(sectionFolded, Hash(sectionFolded));
-  if (s < 0) return nullptr;
-  const QByteArray keyFolded = Fold(keyName);
-  const int k = FindKey(sections_[size_t(s)], keyFolded, Hash(keyFolded));
-  return k < 0 ? nullptr : &sections_[size_t(s)].items[size_t(k)];
+int TIniFile::SectionIndex(const QString& section) {
+  // An operation works on one section for many keys in a row.
+  if (cachedSectionIndex_ >= 0 && section == cachedSection_) return cachedSectionIndex_;
+  const QByteArray name = RequestName(section);
+  if (name.isEmpty()) return -1;
+  const int s = FindSection(name, FoldHash(name));
+  if (s >= 0) {
+    cachedSection_ = section;
+    cachedSectionIndex_ = s;
+  }
+  return s;
 }
 
-QByteArray TIniFile::ValueBytes(const Item& item) const {
-  const QByteArrayView content = Content(item.bytes, item.eolLength);
-  return content.sliced(content.indexOf('=') + 1).toByteArray();
+const TIniFile::Item* TIniFile::FindKeyItem(const QString& section, const QString& ident) {
+  if (batchDepth_ == 0) Refresh();
+  const int s = SectionIndex(section);
+  if (s < 0) return nullptr;
+  const QByteArray key = RequestName(ident);
+  if (key.isEmpty()) return nullptr;
+  const int k = FindKey(sections_[size_t(s)], key, FoldHash(key));
+  return k < 0 ? nullptr : &sections_[size_t(s)].items[size_t(k)];
 }
 
 QString TIniFile::ReadString(const QString& section, const QString& ident, const QString& defaultValue) {
   const Item* item = FindKeyItem(section, ident);
   if (item == nullptr) return defaultValue;
-  const QByteArrayView content = Content(item->bytes, item->eolLength);
-  return DecodeValue(content.sliced(content.indexOf('=') + 1));
+  return DecodeValue(ValueOf(*item));
 }
 
 int32_t TIniFile::ReadInteger(const QString& section, const QString& ident, int32_t defaultValue) {
   const Item* item = FindKeyItem(section, ident);
   if (item == nullptr) return defaultValue;
-  const QByteArrayView content = Content(item->bytes, item->eolLength);
-  QByteArrayView value = content.sliced(content.indexOf('=') + 1);
+  QByteArrayView value = ValueOf(*item);
   const qsizetype nul = value.indexOf('\0');
   if (nul >= 0) value = value.first(nul);
   return ParseInteger(value).value_or(defaultValue);
@@ -376,23 +406,25 @@ bool TIniFile::ReadBool(const QString& section, const QString& ident, bool defau
 QStringList TIniFile::ReadSection(const QString& section) {
   QStringList names;
   if (batchDepth_ == 0) Refresh();
-  const QByteArray sectionName = RequestName(section);
-  if (sectionName.isEmpty()) return names;
-  const QByteArray folded = Fold(sectionName);
-  const int s = FindSection(folded, Hash(folded));
+  const int s = SectionIndex(section);
   if (s < 0) return names;
-  QSet<QByteArray> seen;
+  // Duplicates are told by the hash of their folded name first.
+  std::unordered_multimap<uint32_t, QByteArrayView> seen;
   for (const Item& item : sections_[size_t(s)].items) {
     if (item.kind != Item::Key) continue;
     const QByteArrayView name = ItemName(item.bytes, item.eolLength);
-    const QByteArray nameFolded = Fold(name);
-    if (seen.contains(nameFolded)) continue;
-    seen.insert(nameFolded);
+    bool duplicate = false;
+    const auto [from, to] = seen.equal_range(item.hash);
+    for (auto it = from; it != to && !duplicate; ++it) duplicate = SameName(it->second, name);
+    if (duplicate) continue;
+    seen.emplace(item.hash, name);
     // Only what a read by that name can find: no empty values, no names
-    // beyond the name bound.
-    const QString text = QString::fromUtf8(name);
-    if (name.isEmpty() || CutText(text, kNameBound).size() != text.size()) continue;
-    if (DecodeValue(ValueBytes(item)).isEmpty()) continue;
+    // beyond the name bound or that do not survive decoding.
+    const QByteArrayView value = ValueOf(item);
+    if (value.isEmpty() || value.front() == '\0') continue;
+    if (name.isEmpty() || name.contains('\0') || !name.isValidUtf8()) continue;
+    const QString text = Decode(name);
+    if (CutText(text, kNameBound).size() != text.size()) continue;
     names.append(text);
   }
   return names;
@@ -406,34 +438,37 @@ void EnsureLineEnd(QByteArray& bytes, uint8_t& eolLength, const QByteArray& eol)
   eolLength = uint8_t(eol.size());
 }
 
+QByteArray KeyLine(QByteArrayView prefix, QByteArrayView value, QByteArrayView eol) {
+  QByteArray line;
+  line.reserve(prefix.size() + value.size() + eol.size());
+  line.append(prefix).append(value).append(eol);
+  return line;
+}
+
 }  // namespace
 
 void TIniFile::WriteString(const QString& section, const QString& ident, const QString& value) {
   TIniBatch batch(*this);
   if (unreadable_) throw EPlatformError(ErrorText(fileName_));
-  const QByteArray sectionName = RequestName(section);
   const QByteArray keyName = RequestName(ident);
-  if (sectionName.isEmpty() || keyName.isEmpty()) {
+  int s = keyName.isEmpty() ? -1 : SectionIndex(section);
+  const QByteArray sectionName = s < 0 ? RequestName(section) : QByteArray();
+  if (keyName.isEmpty() || (s < 0 && sectionName.isEmpty())) {
     batch.Commit();
     return;
   }
   const QByteArray bytesValue = Flatten(value).toUtf8();
-  const QByteArray sectionFolded = Fold(sectionName);
-  const uint32_t sectionHash = Hash(sectionFolded);
-  const QByteArray keyFolded = Fold(keyName);
-  const uint32_t keyHash = Hash(keyFolded);
+  const uint32_t keyHash = FoldHash(keyName);
 
   Item line;
   line.kind = Item::Key;
   line.hash = keyHash;
+  line.eolLength = uint8_t(eol_.size());
 
-  const int s = FindSection(sectionFolded, sectionHash);
   if (s < 0) {
     // A new section at the end of the file, after a blank line.
     Section* last = &sections_.back();
-    if (sections_.size() == 1 && last->items.empty()) {
-      // An empty file: nothing to separate from.
-    } else {
+    if (sections_.size() > 1 || !last->items.empty()) {
       Item& tail = last->items.back();
       EnsureLineEnd(tail.bytes, tail.eolLength, eol_);
       if (tail.kind != Item::Blank) {
@@ -445,27 +480,25 @@ void TIniFile::WriteString(const QString& section, const QString& ident, const Q
     Section fresh;
     Item header;
     header.kind = Item::Header;
-    header.hash = sectionHash;
+    header.hash = FoldHash(sectionName);
     header.bytes = '[' + sectionName + ']' + eol_;
     header.eolLength = uint8_t(eol_.size());
     fresh.items.push_back(std::move(header));
-    line.bytes = keyName + '=' + bytesValue + eol_;
-    line.eolLength = uint8_t(eol_.size());
+    line.bytes = KeyLine(keyName + '=', bytesValue, eol_);
     fresh.items.push_back(std::move(line));
     sections_.push_back(std::move(fresh));
     batchChanged_ = true;
   } else {
     std::vector<Item>& items = sections_[size_t(s)].items;
-    const int k = FindKey(sections_[size_t(s)], keyFolded, keyHash);
+    const int k = FindKey(sections_[size_t(s)], keyName, keyHash);
     if (k >= 0) {
       // Replaced where it stands: the name as written, the new value, the same line end.
       Item& existing = items[size_t(k)];
-      const QByteArrayView content = Content(existing.bytes, existing.eolLength);
-      const qsizetype eq = content.indexOf('=');
-      QByteArray replaced = content.first(eq + 1).toByteArray() + bytesValue +
-                            QByteArrayView(existing.bytes).sliced(content.size()).toByteArray();
-      if (replaced != existing.bytes) {
-        existing.bytes = std::move(replaced);
+      const QByteArrayView old = ValueOf(existing);
+      if (old != QByteArrayView(bytesValue)) {
+        const QByteArrayView all(existing.bytes);
+        const qsizetype valueAt = old.data() - all.data();
+        existing.bytes = KeyLine(all.first(valueAt), bytesValue, all.sliced(valueAt + old.size()));
         batchChanged_ = true;
       }
     } else {
@@ -474,8 +507,7 @@ void TIniFile::WriteString(const QString& section, const QString& ident, const Q
       while (at > 1 && items[at - 1].kind == Item::Blank) --at;
       Item& before = items[at - 1];
       EnsureLineEnd(before.bytes, before.eolLength, eol_);
-      line.bytes = keyName + '=' + bytesValue + eol_;
-      line.eolLength = uint8_t(eol_.size());
+      line.bytes = KeyLine(keyName + '=', bytesValue, eol_);
       items.insert(items.begin() + qsizetype(at), std::move(line));
       batchChanged_ = true;
     }
@@ -494,13 +526,16 @@ void TIniFile::WriteBool(const QString& section, const QString& ident, bool valu
 void TIniFile::EraseSection(const QString& section) {
   TIniBatch batch(*this);
   if (unreadable_) throw EPlatformError(ErrorText(fileName_));
-  const QByteArray sectionName = RequestName(section);
-  if (!sectionName.isEmpty()) {
-    const QByteArray folded = Fold(sectionName);
-    const uint32_t hash = Hash(folded);
-    for (int s = FindSection(folded, hash); s >= 0; s = FindSection(folded, hash)) {
-      sections_.erase(sections_.begin() + s);
-      batchChanged_ = true;
+  const QByteArray name = RequestName(section);
+  if (!name.isEmpty()) {
+    const uint32_t hash = FoldHash(name);
+    for (size_t i = sections_.size(); i-- > 1;) {
+      const Item& header = sections_[i].items.front();
+      if (header.hash == hash && SameName(ItemName(header.bytes, header.eolLength), name)) {
+        sections_.erase(sections_.begin() + qsizetype(i));
+        cachedSectionIndex_ = -1;
+        batchChanged_ = true;
+      }
     }
   }
   batch.Commit();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -90,10 +91,11 @@ class TIniFile {
   void Store();
   QByteArray Serialize() const;
 
-  int FindSection(const QByteArray& folded, uint32_t hash) const;
-  int FindKey(const Section& section, const QByteArray& folded, uint32_t hash) const;
+  int FindSection(QByteArrayView name, uint32_t hash) const;
+  int FindKey(const Section& section, QByteArrayView name, uint32_t hash) const;
+  int SectionIndex(const QString& section);
   const Item* FindKeyItem(const QString& section, const QString& ident);
-  QByteArray ValueBytes(const Item& item) const;
+  static QByteArrayView ValueOf(const Item& item);
 
   QString fileName_;
   QByteArray disk_;  // the file's bytes as last read or written; items may point into it
@@ -101,6 +103,9 @@ class TIniFile {
   bool unreadable_ = false;  // the file exists but could not be read: never overwrite it
   std::vector<Section> sections_;
   QByteArray eol_ = QByteArrayLiteral("\n");  // the file's line end, for lines we add
+  // The section found last, as the caller named it.
+  QString cachedSection_;
+  int cachedSectionIndex_ = -1;
   int batchDepth_ = 0;
   bool batchChanged_ = false;
   bool batchAbandoned_ = false;

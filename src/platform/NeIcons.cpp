@@ -31,32 +31,40 @@ class TNeResources {
  public:
   explicit TNeResources(const TByteSource& source) : source_(source) { valid_ = Load(); }
 
-  bool Valid() const { return valid_; }
+  [[nodiscard]] bool Valid() const { return valid_; }
 
   // The records of type `type`, or nullopt when the table does not list it.
-  std::optional<std::pair<size_t, uint16_t>> FindType(uint16_t type) const {
+  [[nodiscard]] std::optional<std::pair<size_t, uint16_t>> FindType(uint16_t type) const {
     size_t at = 2;
     while (at + 2 <= table_.size()) {
       const uint16_t id = LeU16(table_.data() + at);
-      if (id == 0 || at + 8 > table_.size()) return std::nullopt;
+      if (id == 0 || at + 8 > table_.size()) {
+        return std::nullopt;
+      }
       const uint16_t count = LeU16(table_.data() + at + 2);
       const size_t records = at + 8;
-      if (records + size_t(count) * 12 > table_.size()) return std::nullopt;  // truncated table
-      if (id == type) return std::pair{records, count};
+      if (records + size_t(count) * 12 > table_.size()) {
+        return std::nullopt;  // truncated table
+      }
+      if (id == type) {
+        return std::pair{records, count};
+      }
       at = records + size_t(count) * 12;
     }
     return std::nullopt;
   }
 
-  TNameInfo Record(size_t at) const {
+  [[nodiscard]] TNameInfo Record(size_t at) const {
     const uint8_t* r = table_.data() + at;
     return {uint64_t(LeU16(r)) << shift_, uint64_t(LeU16(r + 2)) << shift_, LeU16(r + 6)};
   }
 
   // Where a resource's bytes lie; its length in alignment units may run past
   // the end of the file for the last resource, so it is cut there.
-  std::optional<TIconImageRef> Data(const TNameInfo& info, uint64_t maxSize) const {
-    if (info.length == 0 || info.offset >= source_.Size()) return std::nullopt;
+  [[nodiscard]] std::optional<TIconImageRef> Data(const TNameInfo& info, uint64_t maxSize) const {
+    if (info.length == 0 || info.offset >= source_.Size()) {
+      return std::nullopt;
+    }
     const uint64_t size = std::min({info.length, source_.Size() - info.offset, maxSize});
     return TIconImageRef{info.offset, size};
   }
@@ -64,20 +72,34 @@ class TNeResources {
  private:
   bool Load() {
     uint8_t dos[64];
-    if (!source_.ReadAt(0, dos, sizeof dos) || dos[0] != 'M' || dos[1] != 'Z') return false;
+    if (!source_.ReadAt(0, dos, sizeof dos) || dos[0] != 'M' || dos[1] != 'Z') {
+      return false;
+    }
     const uint64_t ne = LeU32(dos + 0x3C);
     uint8_t h[0x28];
-    if (!source_.ReadAt(ne, h, sizeof h) || h[0] != 'N' || h[1] != 'E') return false;
+    if (!source_.ReadAt(ne, h, sizeof h) || h[0] != 'N' || h[1] != 'E') {
+      return false;
+    }
     const uint16_t resources = LeU16(h + 0x24);
     const uint16_t residentNames = LeU16(h + 0x26);
-    if (resources == residentNames) return false;  // no resource table
+    if (resources == residentNames) {
+      return false;  // no resource table
+    }
     const uint64_t start = ne + resources;
-    if (start >= source_.Size()) return false;
+    if (start >= source_.Size()) {
+      return false;
+    }
     uint64_t length = std::min(kMaxTableBytes, source_.Size() - start);
-    if (residentNames > resources) length = std::min<uint64_t>(length, residentNames - resources);
-    if (length < 2) return false;
+    if (residentNames > resources) {
+      length = std::min<uint64_t>(length, residentNames - resources);
+    }
+    if (length < 2) {
+      return false;
+    }
     table_.resize(size_t(length));
-    if (!source_.ReadAt(start, table_.data(), table_.size())) return false;
+    if (!source_.ReadAt(start, table_.data(), table_.size())) {
+      return false;
+    }
     shift_ = LeU16(table_.data());
     return shift_ <= kMaxAlignShift;
   }
@@ -92,37 +114,57 @@ class TNeResources {
 
 int NeIconCount(const TByteSource& source) {
   const TNeResources ne(source);
-  if (!ne.Valid()) return 0;
+  if (!ne.Valid()) {
+    return 0;
+  }
   const auto groups = ne.FindType(kRtGroupIcon);
   return groups ? int(groups->second) : 0;
 }
 
 QImage NeIcon(const TByteSource& source, int index) {
-  if (index < 0) return {};
+  if (index < 0) {
+    return {};
+  }
   const TNeResources ne(source);
-  if (!ne.Valid()) return {};
+  if (!ne.Valid()) {
+    return {};
+  }
   const auto groups = ne.FindType(kRtGroupIcon);
   const auto icons = ne.FindType(kRtIcon);
-  if (!groups || !icons || index >= groups->second) return {};
+  if (!groups || !icons || index >= groups->second) {
+    return {};
+  }
 
   const auto groupRef = ne.Data(ne.Record(groups->first + 12 * size_t(index)), kMaxGroupBytes);
-  if (!groupRef) return {};
+  if (!groupRef) {
+    return {};
+  }
   std::vector<uint8_t> group(size_t(groupRef->size));
-  if (!source.ReadAt(groupRef->offset, group.data(), group.size())) return {};
+  if (!source.ReadAt(groupRef->offset, group.data(), group.size())) {
+    return {};
+  }
   const std::vector<uint16_t> ids = ParseIconGroup(group.data(), group.size());
 
   std::vector<TNameInfo> images;
   for (size_t i = 0; i < icons->second; ++i) {
     const TNameInfo info = ne.Record(icons->first + 12 * i);
-    if ((info.id & kIntegerId) != 0) images.push_back(info);
+    if ((info.id & kIntegerId) != 0) {
+      images.push_back(info);
+    }
   }
   std::vector<TIconImageRef> refs;
   for (const uint16_t id : ids) {
     const auto it = std::find_if(images.begin(), images.end(),
                                  [id](const TNameInfo& i) { return (i.id & ~kIntegerId) == id; });
-    if (it == images.end()) continue;
-    if (const auto ref = ne.Data(*it, kMaxIconImageBytes)) refs.push_back(*ref);
-    if (refs.size() >= 256) break;
+    if (it == images.end()) {
+      continue;
+    }
+    if (const auto ref = ne.Data(*it, kMaxIconImageBytes)) {
+      refs.push_back(*ref);
+    }
+    if (refs.size() >= 256) {
+      break;
+    }
   }
   return BestIconImage(source, refs);
 }

@@ -417,10 +417,13 @@ QString UnescapeValue(const QString& value) {
       case 'r':
         out += QLatin1Char('\r');
         break;
-      default:
+      case '\\':
+        out += QLatin1Char('\\');
+        break;
+      default:  // \" \$ \` belong to the Exec line's quoting and stay for it
         out += QLatin1Char('\\');
         out += next;
-        break;  // \\ and the Exec escapes stay for later
+        break;
     }
   }
   return out;

@@ -36,8 +36,11 @@ inline constexpr char kShowCommandVariable[] = "KELPDOCK_SHOWCMD";
 //   expanded (SplitParameters), in `directory` (the current one when empty);
 // - starts a Windows program (an MZ file, or a .com, .bat or .pif file)
 //   through `wine` when it is on the PATH, and refuses it with 12 otherwise;
-// - opens anything else with the desktop's program for its type, found with
-//   xdg-mime (31 when there is none, or no xdg-mime);
+// - opens anything else with the desktop's program for its type: xdg-mime
+//   names the desktop entry and we run its Exec line ourselves, the document
+//   one word of it (xdg-open when the entry cannot be read); 31 when there
+//   is no program for the type, or no xdg-mime; parameters go only to
+//   programs, never to documents;
 // - detaches the program (own session) and reaps it, so it never lingers as
 //   a zombie; GetModuleUsage tells whether it still runs.
 // Each text counts up to its first NUL character, as a C string would.

@@ -98,6 +98,8 @@ class IniFileTest : public QObject {
     QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF[S]\nK=2\n") << "S"
                                      << "K"
                                      << "2";
+    QTest::newRow("byte-order mark in a value") << QByteArray("[S]\nK=\xEF\xBB\xBFv\n") << "S"
+                                                << "K" << QString(QChar(0xFEFF)) + QStringLiteral("v");
     QTest::newRow("NUL ends a value") << Bytes("[S]\nK=ab\0cd\n") << "S"
                                       << "K"
                                       << "ab";

@@ -294,10 +294,11 @@ class ShellExecuteTest : public QObject {
     const QString config = tmp().path() + QStringLiteral("/config");
     QVERIFY(QDir().mkpath(data + QStringLiteral("/applications")));
     QVERIFY(QDir().mkpath(config));
-    QVERIFY(WriteFile(data + QStringLiteral("/applications/kdtest-recorder.desktop"),
-                      "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" +
-                          QFile::encodeName(RecordArgsProgram()) + " --open \"two words\" %f\n",
-                      kReadWrite));
+    QVERIFY(WriteFile(
+        data + QStringLiteral("/applications/kdtest-recorder.desktop"),
+        "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" + QFile::encodeName(RecordArgsProgram()) +
+            " --open \"two words\" \"back\\\\\\\\slash\" %f\n",
+        kReadWrite));
     QVERIFY(WriteFile(config + QStringLiteral("/mimeapps.list"),
                       "[Default Applications]\ntext/plain=kdtest-recorder.desktop\n", kReadWrite));
     env_->Set("XDG_DATA_HOME", data);
@@ -318,7 +319,7 @@ class ShellExecuteTest : public QObject {
     QVERIFY(WaitUntilEnded(instance));
     const auto runs = Runs();
     QCOMPARE(runs.size(), size_t(1));
-    QCOMPARE(runs[0].Args, (QStringList{"--open", "two words", document}));
+    QCOMPARE(runs[0].Args, (QStringList{"--open", "two words", "back\\slash", document}));
     QCOMPARE(runs[0].ShowCommand, QStringLiteral("3"));
     QCOMPARE(QFileInfo(runs[0].WorkingDir).canonicalFilePath(), QFileInfo(work_).canonicalFilePath());
     QCOMPARE(QDir(work_).entryList(QDir::Files), QStringList{QFileInfo(document).fileName()});

@@ -61,7 +61,9 @@ void Terminal(TCanvas& c) {
   c.Frame(1, 0, 30, 24, Black);
   c.Fill(5, 4, 26, 19, Black);
   c.Bevel(4, 3, 27, 20, Gray, White);
-  for (int y = 6; y <= 16; y += 2) c.HLine(7, 7 + ((y * 7) % 13) + 4, y, Lime);
+  for (int y = 6; y <= 16; y += 2) {
+    c.HLine(7, 7 + ((y * 7) % 13) + 4, y, Lime);
+  }
   c.Fill(16, 16, 17, 16, Lime);
   c.Px(25, 22, Lime);
   c.HLine(20, 23, 22, Gray);
@@ -110,9 +112,13 @@ void Globe(TCanvas& c) {
   old << QPoint(19, 5) << QPoint(26, 7) << QPoint(29, 12) << QPoint(25, 14) << QPoint(26, 20)
       << QPoint(22, 24) << QPoint(20, 19) << QPoint(18, 14) << QPoint(20, 10);
   land.FillPolygon(old, Green);
-  for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 32; ++x)
-      if (land.At(x, y) == Green && c.At(x, y) == Blue) c.Px(x, y, (x + y < 22) ? Lime : Green);
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      if (land.At(x, y) == Green && c.At(x, y) == Blue) {
+        c.Px(x, y, (x + y < 22) ? Lime : Green);
+      }
+    }
+  }
   // Meridians and the equator.
   c.OutlineEllipse(9, 2, 22, 29, Navy);
   c.VLine(15, 3, 28, Navy);
@@ -157,8 +163,12 @@ void News(TCanvas& c) {
   c.Fill(3, 17, 12, 23, Teal);
   c.Fill(5, 19, 8, 21, Aqua);
   c.Frame(3, 17, 12, 23, Navy);
-  for (int y = 17; y <= 29; y += 2) c.HLine(15, 25, y, Gray);
-  for (int y = 25; y <= 29; y += 2) c.HLine(3, 12, y, Gray);
+  for (int y = 17; y <= 29; y += 2) {
+    c.HLine(15, 25, y, Gray);
+  }
+  for (int y = 25; y <= 29; y += 2) {
+    c.HLine(3, 12, y, Gray);
+  }
 }
 
 void Telephone(TCanvas& c) {
@@ -177,7 +187,9 @@ void Telephone(TCanvas& c) {
   c.FillEllipse(10, 14, 21, 25, White);
   c.OutlineEllipse(10, 14, 21, 25, Black);
   const int holes[][2] = {{15, 15}, {18, 16}, {19, 19}, {18, 22}, {15, 23}, {12, 22}, {11, 19}, {12, 16}};
-  for (const auto& h : holes) c.Px(h[0], h[1], Black);
+  for (const auto& h : holes) {
+    c.Px(h[0], h[1], Black);
+  }
   c.Fill(15, 19, 16, 20, Silver);
   c.Line(7, 14, 5, 21, White);
 }
@@ -195,7 +207,9 @@ void Modem(TCanvas& c) {
   c.OutlineShape(Black);
   c.HLine(2, 26, 17, Black);
   const QRgb lights[] = {Red, Lime, Lime, Yellow, Red, Lime};
-  for (int i = 0; i < 6; ++i) c.Fill(4 + 3 * i, 21, 5 + 3 * i, 22, lights[i]);
+  for (int i = 0; i < 6; ++i) {
+    c.Fill(4 + 3 * i, 21, 5 + 3 * i, 22, lights[i]);
+  }
   c.HLine(23, 25, 21, Silver);
   c.HLine(23, 25, 23, Silver);
   // The phone line leaving the back and curling up.
@@ -238,13 +252,15 @@ void Calculator(TCanvas& c) {
   c.Bevel(7, 2, 24, 10, Black, White);
   c.Text3x5(9, 4, "1994", Black);
   // Keys: four columns of white keys, the last one red.
-  for (int row = 0; row < 4; ++row)
+  for (int row = 0; row < 4; ++row) {
     for (int col = 0; col < 4; ++col) {
-      const int x = 7 + 5 * col, y = 13 + 4 * row;
+      const int x = 7 + 5 * col;
+      const int y = 13 + 4 * row;
       const QRgb face = (col == 3) ? (row == 3 ? Red : Silver) : White;
       c.Fill(x, y, x + 3, y + 2, face);
       c.HLine(x, x + 3, y + 3, Black);
     }
+  }
   c.HLine(7, 25, 29, Gray);
 }
 
@@ -259,7 +275,9 @@ void Clock(TCanvas& c) {
     const int x = int(std::lround(15.5 + 10 * std::sin(a) - 0.5));
     const int y = int(std::lround(15.5 - 10 * std::cos(a) - 0.5));
     c.Px(x, y, Black);
-    if (h % 3 == 0) c.Px(x + (h == 9 ? 1 : h == 3 ? -1 : 0), y + (h == 0 ? 1 : h == 6 ? -1 : 0), Black);
+    if (h % 3 == 0) {
+      c.Px(x + (h == 9 ? 1 : h == 3 ? -1 : 0), y + (h == 0 ? 1 : h == 6 ? -1 : 0), Black);
+    }
   }
   // Ten past ten, and the second hand.
   c.Line(15, 15, 9, 11, Black);
@@ -286,7 +304,9 @@ void Disk(TCanvas& c) {
   c.Fill(18, 4, 21, 10, Navy);
   c.Fill(5, 15, 26, 29, White);
   c.Frame(4, 14, 27, 29, Black);
-  for (int y = 18; y <= 27; y += 3) c.HLine(7, 24, y, Blue);
+  for (int y = 18; y <= 27; y += 3) {
+    c.HLine(7, 24, y, Blue);
+  }
   c.Px(27, 3, Blue);
   c.Fill(3, 4, 4, 5, Black);
 }
@@ -295,7 +315,9 @@ void Printer(TCanvas& c) {
   // Paper coming out at the top.
   c.Fill(8, 1, 23, 12, White);
   c.Frame(7, 0, 24, 12, Black);
-  for (int y = 3; y <= 9; y += 2) c.HLine(10, y == 9 ? 16 : 21, y, Gray);
+  for (int y = 3; y <= 9; y += 2) {
+    c.HLine(10, y == 9 ? 16 : 21, y, Gray);
+  }
   // The body.
   QPolygon body;
   body << QPoint(3, 13) << QPoint(28, 13) << QPoint(30, 17) << QPoint(30, 26) << QPoint(1, 26)
@@ -320,7 +342,8 @@ void Gear(TCanvas& c) {
   // Eight teeth around a wheel, with a hole in the middle.
   for (int t = 0; t < 8; ++t) {
     const double a = t * M_PI / 4;
-    const double cx = 15.5, cy = 15.5;
+    const double cx = 15.5;
+    const double cy = 15.5;
     QPolygon tooth;
     for (const auto& [r, da] :
          {std::pair{10.0, -0.28}, std::pair{14.5, -0.2}, std::pair{14.5, 0.2}, std::pair{10.0, 0.28}}) {
@@ -331,9 +354,13 @@ void Gear(TCanvas& c) {
   }
   c.FillEllipse(5, 5, 26, 26, Silver);
   // The side away from the light is in shadow.
-  for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 32; ++x)
-      if (c.At(x, y) == Silver && x + y > 36) c.Px(x, y, Gray);
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      if (c.At(x, y) == Silver && x + y > 36) {
+        c.Px(x, y, Gray);
+      }
+    }
+  }
   c.OutlineShape(Black);
   c.OutlineEllipse(9, 9, 22, 22, White);
   c.FillEllipse(12, 12, 19, 19, 0);  // see-through
@@ -348,9 +375,13 @@ void Question(TCanvas& c) {
   c.OutlineEllipse(1, 1, 30, 30, Navy);
   // A bold question mark: the 5 x 7 glyph drawn at three pixels a dot.
   static const uint8_t rows[7] = {0x0E, 0x11, 0x01, 0x02, 0x04, 0x00, 0x04};
-  for (int r = 0; r < 7; ++r)
-    for (int k = 0; k < 5; ++k)
-      if ((rows[r] >> (4 - k)) & 1) c.Fill(8 + 3 * k, 5 + 3 * r, 10 + 3 * k, 7 + 3 * r, White);
+  for (int r = 0; r < 7; ++r) {
+    for (int k = 0; k < 5; ++k) {
+      if ((rows[r] >> (4 - k)) & 1) {
+        c.Fill(8 + 3 * k, 5 + 3 * r, 10 + 3 * k, 7 + 3 * r, White);
+      }
+    }
+  }
   c.Px(7, 7, Aqua);
   c.Px(8, 6, Aqua);
   c.Px(6, 9, Aqua);
@@ -406,10 +437,16 @@ void Chat(TCanvas& c) {
   tail2 << QPoint(26, 23) << QPoint(29, 30) << QPoint(20, 25);
   second.FillPolygon(tail2, Yellow);
   second.OutlineShape(Black);
-  for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 32; ++x)
-      if (qAlpha(second.At(x, y)) != 0) c.Px(x, y, second.At(x, y));
-  for (int i = 0; i < 3; ++i) c.Fill(6 + 4 * i, 8, 7 + 4 * i, 9, Black);
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      if (qAlpha(second.At(x, y)) != 0) {
+        c.Px(x, y, second.At(x, y));
+      }
+    }
+  }
+  for (int i = 0; i < 3; ++i) {
+    c.Fill(6 + 4 * i, 8, 7 + 4 * i, 9, Black);
+  }
   c.HLine(16, 25, 18, Olive);
   c.HLine(16, 23, 20, Olive);
 }

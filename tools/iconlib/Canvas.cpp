@@ -9,7 +9,9 @@
 TCanvas::TCanvas() : image_(kSide, kSide, QImage::Format_ARGB32) { image_.fill(Qt::transparent); }
 
 void TCanvas::Px(int x, int y, QRgb c) {
-  if (x >= 0 && y >= 0 && x < kSide && y < kSide) image_.setPixel(x, y, c);
+  if (x >= 0 && y >= 0 && x < kSide && y < kSide) {
+    image_.setPixel(x, y, c);
+  }
 }
 
 QRgb TCanvas::At(int x, int y) const {
@@ -17,20 +19,28 @@ QRgb TCanvas::At(int x, int y) const {
 }
 
 void TCanvas::HLine(int x0, int x1, int y, QRgb c) {
-  for (int x = std::min(x0, x1); x <= std::max(x0, x1); ++x) Px(x, y, c);
+  for (int x = std::min(x0, x1); x <= std::max(x0, x1); ++x) {
+    Px(x, y, c);
+  }
 }
 
 void TCanvas::VLine(int x, int y0, int y1, QRgb c) {
-  for (int y = std::min(y0, y1); y <= std::max(y0, y1); ++y) Px(x, y, c);
+  for (int y = std::min(y0, y1); y <= std::max(y0, y1); ++y) {
+    Px(x, y, c);
+  }
 }
 
 void TCanvas::Line(int x0, int y0, int x1, int y1, QRgb c) {
-  const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
-  const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+  const int dx = std::abs(x1 - x0);
+  const int sx = x0 < x1 ? 1 : -1;
+  const int dy = -std::abs(y1 - y0);
+  const int sy = y0 < y1 ? 1 : -1;
   int err = dx + dy;
   for (;;) {
     Px(x0, y0, c);
-    if (x0 == x1 && y0 == y1) break;
+    if (x0 == x1 && y0 == y1) {
+      break;
+    }
     const int e2 = 2 * err;
     if (e2 >= dy) {
       err += dy;
@@ -44,7 +54,9 @@ void TCanvas::Line(int x0, int y0, int x1, int y1, QRgb c) {
 }
 
 void TCanvas::Fill(int x0, int y0, int x1, int y1, QRgb c) {
-  for (int y = y0; y <= y1; ++y) HLine(x0, x1, y, c);
+  for (int y = y0; y <= y1; ++y) {
+    HLine(x0, x1, y, c);
+  }
 }
 
 void TCanvas::Frame(int x0, int y0, int x1, int y1, QRgb c) {
@@ -62,26 +74,37 @@ void TCanvas::Bevel(int x0, int y0, int x1, int y1, QRgb light, QRgb dark) {
 }
 
 bool TCanvas::InEllipse(int x, int y, int x0, int y0, int x1, int y1) const {
-  const double cx = (x0 + x1) / 2.0, cy = (y0 + y1) / 2.0;
-  const double rx = (x1 - x0 + 1) / 2.0, ry = (y1 - y0 + 1) / 2.0;
-  const double dx = (x - cx) / rx, dy = (y - cy) / ry;
+  const double cx = (x0 + x1) / 2.0;
+  const double cy = (y0 + y1) / 2.0;
+  const double rx = (x1 - x0 + 1) / 2.0;
+  const double ry = (y1 - y0 + 1) / 2.0;
+  const double dx = (x - cx) / rx;
+  const double dy = (y - cy) / ry;
   return dx * dx + dy * dy <= 1.0;
 }
 
 void TCanvas::FillEllipse(int x0, int y0, int x1, int y1, QRgb c) {
-  for (int y = y0; y <= y1; ++y)
-    for (int x = x0; x <= x1; ++x)
-      if (InEllipse(x, y, x0, y0, x1, y1)) Px(x, y, c);
+  for (int y = y0; y <= y1; ++y) {
+    for (int x = x0; x <= x1; ++x) {
+      if (InEllipse(x, y, x0, y0, x1, y1)) {
+        Px(x, y, c);
+      }
+    }
+  }
 }
 
 void TCanvas::OutlineEllipse(int x0, int y0, int x1, int y1, QRgb c) {
-  for (int y = y0; y <= y1; ++y)
+  for (int y = y0; y <= y1; ++y) {
     for (int x = x0; x <= x1; ++x) {
-      if (!InEllipse(x, y, x0, y0, x1, y1)) continue;
+      if (!InEllipse(x, y, x0, y0, x1, y1)) {
+        continue;
+      }
       if (!InEllipse(x - 1, y, x0, y0, x1, y1) || !InEllipse(x + 1, y, x0, y0, x1, y1) ||
-          !InEllipse(x, y - 1, x0, y0, x1, y1) || !InEllipse(x, y + 1, x0, y0, x1, y1))
+          !InEllipse(x, y - 1, x0, y0, x1, y1) || !InEllipse(x, y + 1, x0, y0, x1, y1)) {
         Px(x, y, c);
+      }
     }
+  }
 }
 
 void TCanvas::FillPolygon(const QPolygon& points, QRgb c) {
@@ -97,10 +120,13 @@ void TCanvas::OutlineShape(QRgb c) {
   auto opaque = [&](int x, int y) {
     return x >= 0 && y >= 0 && x < kSide && y < kSide && qAlpha(before.pixel(x, y)) != 0;
   };
-  for (int y = 0; y < kSide; ++y)
-    for (int x = 0; x < kSide; ++x)
-      if (!opaque(x, y) && (opaque(x - 1, y) || opaque(x + 1, y) || opaque(x, y - 1) || opaque(x, y + 1)))
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      if (!opaque(x, y) && (opaque(x - 1, y) || opaque(x + 1, y) || opaque(x, y - 1) || opaque(x, y + 1))) {
         Px(x, y, c);
+      }
+    }
+  }
 }
 
 namespace {
@@ -132,9 +158,13 @@ void TCanvas::Text5x7(int x, int y, const QString& text, QRgb c) {
   for (QChar ch : text) {
     const auto it = Font5x7().find(ch);
     if (it != Font5x7().end()) {
-      for (int r = 0; r < 7; ++r)
-        for (int k = 0; k < 5; ++k)
-          if ((it->second[size_t(r)] >> (4 - k)) & 1) Px(x + k, y + r, c);
+      for (int r = 0; r < 7; ++r) {
+        for (int k = 0; k < 5; ++k) {
+          if ((it->second[size_t(r)] >> (4 - k)) & 1) {
+            Px(x + k, y + r, c);
+          }
+        }
+      }
     }
     x += 6;
   }
@@ -144,9 +174,13 @@ void TCanvas::Text3x5(int x, int y, const QString& text, QRgb c) {
   for (QChar ch : text) {
     const auto it = Font3x5().find(ch);
     if (it != Font3x5().end()) {
-      for (int r = 0; r < 5; ++r)
-        for (int k = 0; k < 3; ++k)
-          if ((it->second[size_t(r)] >> (2 - k)) & 1) Px(x + k, y + r, c);
+      for (int r = 0; r < 5; ++r) {
+        for (int k = 0; k < 3; ++k) {
+          if ((it->second[size_t(r)] >> (2 - k)) & 1) {
+            Px(x + k, y + r, c);
+          }
+        }
+      }
     }
     x += 4;
   }

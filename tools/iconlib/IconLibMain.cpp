@@ -16,8 +16,11 @@
 namespace {
 
 int PaletteIndex(QRgb c) {
-  for (int i = 0; i < 16; ++i)
-    if (vga::Palette[i] == c) return i;
+  for (int i = 0; i < 16; ++i) {
+    if (vga::Palette[i] == c) {
+      return i;
+    }
+  }
   return -1;
 }
 
@@ -44,7 +47,9 @@ bool IconImage(const QImage& image, QByteArray& out) {
   Add16(out, 4);
   Add32(out, 0);
   Add32(out, side * side / 2 + side * 4);
-  for (int i = 0; i < 4; ++i) Add32(out, 0);
+  for (int i = 0; i < 4; ++i) {
+    Add32(out, 0);
+  }
   for (QRgb c : vga::Palette) {
     out.append(char(qBlue(c))).append(char(qGreen(c))).append(char(qRed(c))).append('\0');
   }
@@ -54,17 +59,24 @@ bool IconImage(const QImage& image, QByteArray& out) {
       uint8_t pair = 0;
       for (int k = 0; k < 2; ++k) {
         const QRgb c = image.pixel(x + k, y);
-        if (qAlpha(c) == 0) continue;  // transparent: colour 0 under a set mask bit
+        if (qAlpha(c) == 0) {
+          continue;  // transparent: colour 0 under a set mask bit
+        }
         const int index = PaletteIndex(c);
-        if (qAlpha(c) != 255 || index < 0) return false;
+        if (qAlpha(c) != 255 || index < 0) {
+          return false;
+        }
         pair |= uint8_t(index << (k == 0 ? 4 : 0));
       }
       out.append(char(pair));
     }
     for (int x = 0; x < side; x += 8) {
       uint8_t bits = 0;
-      for (int k = 0; k < 8; ++k)
-        if (qAlpha(image.pixel(x + k, y)) == 0) bits |= uint8_t(0x80 >> k);
+      for (int k = 0; k < 8; ++k) {
+        if (qAlpha(image.pixel(x + k, y)) == 0) {
+          bits |= uint8_t(0x80 >> k);
+        }
+      }
       mask.append(char(bits));
     }
   }
@@ -92,13 +104,15 @@ bool WriteFile(const QString& path, const QByteArray& bytes) {
 
 // All icons at their own size and four times larger, on the desktop's teal.
 QImage ContactSheet(const std::vector<QImage>& icons) {
-  const int perRow = 5, cell = 4 * 32 + 16;
+  const int perRow = 5;
+  const int cell = 4 * 32 + 16;
   const int rows = int(icons.size() + perRow - 1) / perRow;
   QImage sheet(perRow * cell, rows * (cell + 40), QImage::Format_ARGB32);
   sheet.fill(QColor(0x00, 0x80, 0x80));
   QPainter p(&sheet);
   for (size_t i = 0; i < icons.size(); ++i) {
-    const int x = int(i % perRow) * cell + 8, y = int(i / perRow) * (cell + 40) + 8;
+    const int x = int(i % perRow) * cell + 8;
+    const int y = int(i / perRow) * (cell + 40) + 8;
     p.drawImage(QRect(x, y, 4 * 32, 4 * 32), icons[i]);
     p.drawImage(x + 48, y + 4 * 32 + 6, icons[i]);
   }
@@ -118,7 +132,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   QString sheetPath;
-  if (argc >= 4 && QByteArray(argv[2]) == "--sheet") sheetPath = QString::fromLocal8Bit(argv[3]);
+  if (argc >= 4 && QByteArray(argv[2]) == "--sheet") {
+    sheetPath = QString::fromLocal8Bit(argv[3]);
+  }
 
   QByteArray script = "// The default icon library, in library order. Written by kd_iconlib.\n";
   std::vector<QImage> icons;
@@ -139,7 +155,11 @@ int main(int argc, char** argv) {
     script += QByteArray::number(id++) + " ICON \"" + file.toLatin1() + "\"\n";
     icons.push_back(canvas.Image());
   }
-  if (!WriteFile(out.filePath(QStringLiteral("kdicolib.rc")), script)) return 1;
-  if (!sheetPath.isEmpty() && !ContactSheet(icons).save(sheetPath)) return 1;
+  if (!WriteFile(out.filePath(QStringLiteral("kdicolib.rc")), script)) {
+    return 1;
+  }
+  if (!sheetPath.isEmpty() && !ContactSheet(icons).save(sheetPath)) {
+    return 1;
+  }
   return 0;
 }

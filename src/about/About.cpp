@@ -1,0 +1,32 @@
+#include "about/About.h"
+
+#include "app/Placement.h"
+#include "app/SharedState.h"
+#include "platform/Forms.h"
+#include "platform/Guard.h"
+
+#include "ui_AboutDlg.h"
+
+TAboutDlg::TAboutDlg(QWidget* owner) : QDialog(owner), ui_(std::make_unique<Ui::AboutDlg>()) {
+  ui_->setupUi(this);
+  SetBorderIcons(*this, 0);
+  FixSize(*this);
+  connect(ui_->OK_BTN, &QPushButton::clicked, this, [this] { RunGuarded([this] { OK_BTNClick(); }); });
+  FormCreate();
+}
+
+TAboutDlg::~TAboutDlg() = default;
+
+void TAboutDlg::FormCreate() {
+  ui_->Version->setText(VersionText);
+  PlaceWindowInCorner(this, 2);
+}
+
+void TAboutDlg::FormShow() { repaint(); }
+
+void TAboutDlg::OK_BTNClick() { done(QDialog::Accepted); }
+
+void TAboutDlg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  RunGuarded([this] { FormShow(); });
+}

@@ -1,0 +1,33 @@
+#include "app/Startup.h"
+
+#include "app/Prefs.h"
+#include "app/SharedState.h"
+#include <QWidget>
+
+#include "platform/Application.h"
+#include "platform/ExitProcs.h"
+#include "platform/IniFile.h"
+#include "platform/Paths.h"
+#include "platform/ProgramPath.h"
+#include "platform/SingleInstance.h"
+
+void ActivatePreviousInstance() { ActivatePreviousInstanceWindow(); }
+
+void ConfigureStartUp() {
+  // 1. A copy already runs: bring it forward and end without touching a file.
+  if (PreviousInstanceRunning()) {
+    ActivatePreviousInstance();
+    EndProgram(0);
+  }
+  // 2. The program's directory, without its trailing separator.
+  QString dir = ExtractFilePath(ProgramFileName());
+  dir.chop(1);
+  ProgramDir = dir;
+  // 3.-5. Files beside the program.
+  Application().SetHelpFile(ProgramDir + "/KELPDOK.HLP");
+  DefaultIconLibFileName = ProgramDir + "/KDICOLIB.DLL";
+  delete IniFile;
+  IniFile = new TIniFile(ProgramDir + "/kelpdock.ini");
+  // 6.
+  LoadPreferences();
+}

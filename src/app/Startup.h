@@ -1,0 +1,10 @@
+#pragma once
+
+// The first steps of the toolbar window's creation: the single-instance guard
+// (which ends the program when a copy already runs), the program directory,
+// the help file, the default icon library's path, the preferences file and
+// the preferences.
+void ConfigureStartUp();
+
+// Brings the already running copy of the program forward.
+void ActivatePreviousInstance();

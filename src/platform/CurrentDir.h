@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+
+// Makes `dir` the process's current directory. Raises EPlatformError with the
+// reason when that cannot be done (no such directory, no access).
+void ChangeCurrentDirectory(const QString& dir);

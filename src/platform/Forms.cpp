@@ -1,0 +1,302 @@
+#include "platform/Forms.h"
+
+#include "platform/Guard.h"
+#include "platform/Metrics.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QWidget>
+#include <QWindow>
+
+#include <map>
+
+namespace {
+
+// Escape in a dialog: clicks the cancel button, or does nothing at all.
+class TEscapeFilter final : public QObject {
+ public:
+  explicit TEscapeFilter(QDialog& dialog) : QObject(&dialog) { dialog.installEventFilter(this); }
+  QPointer<QAbstractButton> cancel;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) {
+      return false;
+    }
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Escape || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+      return false;
+    }
+    if (cancel != nullptr && cancel->isEnabled() && cancel->isVisible()) {
+      cancel->click();
+    }
+    key->accept();
+    return true;
+  }
+};
+
+TEscapeFilter& EscapeFilterOf(QDialog& dialog) {
+  auto* filter = dialog.findChild<TEscapeFilter*>(QString(), Qt::FindDirectChildrenOnly);
+  return filter != nullptr ? *filter : *new TEscapeFilter(dialog);
+}
+
+// Refuses a close that the desktop asks for (a spontaneous close event);
+// close() from our own code still closes.
+class TFrameCloseFilter final : public QObject {
+ public:
+  explicit TFrameCloseFilter(QWidget& form) : QObject(&form) { form.installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Close && event->spontaneous()) {
+      event->ignore();
+      return true;
+    }
+    return false;
+  }
+};
+
+QMargins FrameMargins(const QWidget& window) {
+  const QRect outer = window.frameGeometry();
+  const QRect inner = window.geometry();
+  return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+          outer.bottom() - inner.bottom()};
+}
+
+struct THandlers {
+  std::function<void()> onActivate;
+  std::function<void()> onDeactivate;
+};
+
+class TActivation final : public QObject {
+ public:
+  static TActivation& Get() {
+    static QPointer<TActivation> instance;
+    if (instance == nullptr) {
+      instance = new TActivation;
+    }
+    return *instance;
+  }
+
+  void Set(QWidget* form, std::function<void()> onActivate, std::function<void()> onDeactivate) {
+    if (!onActivate && !onDeactivate) {
+      handlers_.erase(form);
+      return;
+    }
+    const bool known = handlers_.count(form) != 0;
+    handlers_[form] = {std::move(onActivate), std::move(onDeactivate)};
+    if (!known) {
+      connect(form, &QObject::destroyed, this, [this, form] { handlers_.erase(form); });
+    }
+  }
+
+  void MovedTo(QWidget* window) {
+    if (window == nullptr || window == active_) {
+      return;  // away to another program, or back from one to the same window
+    }
+    const QPointer<QWidget> previous = active_;
+    active_ = window;
+    if (previous != nullptr) {
+      Run(previous, false);
+    }
+    // A deactivate handler that moved the focus on has had its own pair run.
+    if (active_ == window) {
+      Run(window, true);
+    }
+  }
+
+  QWidget* Active() const { return active_; }
+
+ private:
+  TActivation() : QObject(QCoreApplication::instance()) {
+    auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (gui == nullptr) {
+      return;
+    }
+    connect(gui, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
+      if (window != nullptr && (window->type() == Qt::Popup || window->type() == Qt::ToolTip)) {
+        return;  // a menu or tooltip over a form leaves that form active
+      }
+      MovedTo(WidgetOf(window));
+    });
+    active_ = WidgetOf(QGuiApplication::focusWindow());
+  }
+
+  static QWidget* WidgetOf(QWindow* window) {
+    if (window == nullptr) {
+      return nullptr;
+    }
+    const auto widgets = QApplication::topLevelWidgets();
+    for (QWidget* widget : widgets) {
+      if (widget->windowHandle() == window) {
+        return widget;
+      }
+    }
+    return nullptr;
+  }
+
+  void Run(QWidget* form, bool activate) {
+    const auto it = handlers_.find(form);
+    if (it == handlers_.end()) {
+      return;
+    }
+    const std::function<void()> handler = activate ? it->second.onActivate : it->second.onDeactivate;
+    if (handler) {
+      RunGuarded(handler);
+    }
+  }
+
+  std::map<QWidget*, THandlers> handlers_;
+  QPointer<QWidget> active_;
+};
+
+}  // namespace
+
+int ShowModal(QDialog& dialog) {
+  if (dialog.isVisible() && !dialog.isModal()) {
+    dialog.hide();  // modality takes effect when the window is shown
+  }
+  dialog.setModal(true);
+  return dialog.exec();
+}
+
+void SetDefaultButton(QPushButton* button) {
+  if (button != nullptr) {
+    button->setAutoDefault(true);
+    button->setDefault(true);
+  }
+}
+
+void SetCancelButton(QDialog& dialog, QAbstractButton* button) { EscapeFilterOf(dialog).cancel = button; }
+
+void DisableEscape(QDialog& dialog) { EscapeFilterOf(dialog).cancel = nullptr; }
+
+void SetBorderIcons(QWidget& form, TBorderIcons icons) {
+  Qt::WindowFlags flags = form.windowType() | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+  flags |= form.windowFlags() & Qt::WindowStaysOnTopHint;
+  if (icons & biSystemMenu) {
+    flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  }
+  if (icons & biMinimize) {
+    flags |= Qt::WindowMinimizeButtonHint;
+  }
+  if (icons & biMaximize) {
+    flags |= Qt::WindowMaximizeButtonHint;
+  }
+  form.setWindowFlags(flags);
+  auto* filter = form.findChild<TFrameCloseFilter*>(QString(), Qt::FindDirectChildrenOnly);
+  if ((icons & biSystemMenu) == 0 && filter == nullptr) {
+    new TFrameCloseFilter(form);
+  } else if ((icons & biSystemMenu) != 0) {
+    delete filter;
+  }
+}
+
+void FixSize(QWidget& form) { form.setFixedSize(form.size()); }
+
+void CenterOnScreen(QWidget& form) {
+  const TRect rect = GetWindowRect(&form);
+  const int x = (GetSystemMetrics(SM_CXSCREEN) - rect.Width()) / 2;
+  const int y = (GetSystemMetrics(SM_CYSCREEN) - rect.Height()) / 2;
+  MoveWindow(&form, x, y, rect.Width(), rect.Height(), true);
+}
+
+TRect GetWindowRect(const QWidget* window) {
+  if (window == nullptr) {
+    return {};
+  }
+  if (window->isWindow()) {
+    const QRect outer = window->frameGeometry();
+    return {outer.x(), outer.y(), outer.x() + outer.width(), outer.y() + outer.height()};
+  }
+  const QPoint origin = window->mapToGlobal(QPoint(0, 0));
+  return {origin.x(), origin.y(), origin.x() + window->width(), origin.y() + window->height()};
+}
+
+TRect GetClientRect(const QWidget* window) {
+  if (window == nullptr) {
+    return {};
+  }
+  return {0, 0, window->width(), window->height()};
+}
+
+void MoveWindow(QWidget* window, int x, int y, int width, int height, bool repaint) {
+  if (window == nullptr) {
+    return;
+  }
+  if (window->isWindow()) {
+    const QMargins frame = FrameMargins(*window);
+    window->move(x, y);  // a top-level window's position is its frame's
+    window->resize(std::max(0, width - frame.left() - frame.right()),
+                   std::max(0, height - frame.top() - frame.bottom()));
+  } else {
+    window->setGeometry(x, y, std::max(0, width), std::max(0, height));
+  }
+  if (repaint) {
+    window->update();
+  }
+}
+
+void SetStayOnTop(QWidget& form, bool onTop) {
+  if (IsStayOnTop(form) == onTop) {
+    return;
+  }
+  const bool visible = form.isVisible();
+  const bool minimised = form.isMinimized();
+  const QPoint position = form.pos();
+  // Changing window flags takes the window down; put it back where it was.
+  form.setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+  if (visible) {
+    form.move(position);
+    if (minimised) {
+      form.showMinimized();
+    } else {
+      form.show();
+    }
+  }
+}
+
+bool IsStayOnTop(const QWidget& form) { return form.windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+
+void SetStartMinimized(QWidget& form) { form.setWindowState(form.windowState() | Qt::WindowMinimized); }
+
+bool IsIconic(const QWidget* window) { return window != nullptr && window->window()->isMinimized(); }
+
+void UpdateWindow(QWidget* window) {
+  if (window == nullptr) {
+    return;
+  }
+  QWidget* top = window->window();
+  if (!top->isVisible()) {
+    return;
+  }
+  // Qt collects invalid areas per top-level window and paints them when its
+  // pending update request is served; serving it now paints exactly those.
+  QCoreApplication::sendPostedEvents(top, QEvent::UpdateRequest);
+}
+
+void BringWindowToTop(QWidget* window) {
+  if (window == nullptr) {
+    return;
+  }
+  QWidget* top = window->window();
+  top->raise();
+  top->activateWindow();
+}
+
+void SetFormActivation(QWidget* form, std::function<void()> onActivate, std::function<void()> onDeactivate) {
+  if (form != nullptr) {
+    TActivation::Get().Set(form, std::move(onActivate), std::move(onDeactivate));
+  }
+}
+
+QWidget* ActiveForm() { return TActivation::Get().Active(); }
+
+void FocusMovedTo(QWidget* window) {
+  TActivation::Get().MovedTo(window != nullptr ? window->window() : nullptr);
+}

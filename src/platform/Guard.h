@@ -1,0 +1,39 @@
+#pragma once
+
+#include <functional>
+#include <type_traits>
+#include <utility>
+
+class QString;
+
+// The boundary between Qt and our handlers. Every handler, timer tick and hook
+// is entered through RunGuarded: an EPlatformError (or any other standard
+// exception) raised inside ends that handler and is shown in the standard
+// error box (its message, an OK button, a stop icon, the application title as
+// caption, owned by the active window), and the program goes on. No exception
+// crosses a Qt frame.
+//
+// Application().OnException, when set, is called instead of the box.
+// TProgramEnded (ExitProcs.h), which only a test's IProgramEnd throws, is
+// passed on unchanged so the test sees where the program ended. Returns true
+// when the handler ran to its end.
+bool RunGuarded(const std::function<void()>& handler);
+
+// Shows the standard error box with a platform error's text.
+void ShowPlatformError(const QString& message);
+
+// A slot for connect() that enters `handler` through RunGuarded. The handler
+// gets the signal's arguments when it takes them, else none:
+//   connect(button, &QPushButton::clicked, this, Guarded([this] { Use_BtnClick(); }));
+template <class Handler>
+auto Guarded(Handler handler) {
+  return [handler = std::move(handler)](const auto&... args) {
+    RunGuarded([&] {
+      if constexpr (std::is_invocable_v<const Handler&, decltype(args)...>) {
+        handler(args...);
+      } else {
+        handler();
+      }
+    });
+  };
+}

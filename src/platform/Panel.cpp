@@ -1,0 +1,89 @@
+#include "platform/Panel.h"
+
+#include "platform/Bevels.h"
+#include "platform/Metrics.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+TPanel::TPanel(QWidget* parent) : QWidget(parent) {}
+
+void TPanel::setBevelInner(TBevelCut value) {
+  if (bevelInner_ != value) {
+    bevelInner_ = value;
+    update();
+  }
+}
+
+void TPanel::setBevelOuter(TBevelCut value) {
+  if (bevelOuter_ != value) {
+    bevelOuter_ = value;
+    update();
+  }
+}
+
+void TPanel::setBevelWidth(int value) {
+  if (bevelWidth_ != value && value >= 0) {
+    bevelWidth_ = value;
+    update();
+  }
+}
+
+void TPanel::setBorderWidth(int value) {
+  if (borderWidth_ != value && value >= 0) {
+    borderWidth_ = value;
+    update();
+  }
+}
+
+void TPanel::setBorderStyle(TBorderStyle value) {
+  if (borderStyle_ != value) {
+    borderStyle_ = value;
+    update();
+  }
+}
+
+void TPanel::setColor(int32_t value) {
+  if (color_ != value) {
+    color_ = value;
+    update();
+  }
+}
+
+void TPanel::setCaption(const QString& value) {
+  if (caption_ != value) {
+    caption_ = value;
+    update();
+  }
+}
+
+void TPanel::paintEvent(QPaintEvent* /*event*/) {
+  QPainter painter(this);
+  QRect rect = this->rect();
+  const QColor highlight = ColorToQColor(clBtnHighlight);
+  const QColor shadow = ColorToQColor(clBtnShadow);
+  if (borderStyle_ == bsSingle) {
+    rect = Frame3D(painter, rect, ColorToQColor(clWindowFrame), ColorToQColor(clWindowFrame), 1);
+  }
+  if (bevelOuter_ != bvNone) {
+    const bool raised = bevelOuter_ == bvRaised;
+    rect = Frame3D(painter, rect, raised ? highlight : shadow, raised ? shadow : highlight, bevelWidth_);
+  }
+  painter.fillRect(rect.adjusted(0, 0, 0, 0), ColorToQColor(color_));
+  rect.adjust(borderWidth_, borderWidth_, -borderWidth_, -borderWidth_);
+  if (bevelInner_ != bvNone) {
+    const bool raised = bevelInner_ == bvRaised;
+    rect = Frame3D(painter, rect, raised ? highlight : shadow, raised ? shadow : highlight, bevelWidth_);
+  }
+  if (!caption_.isEmpty()) {
+    painter.setPen(ColorToQColor(clBtnText));
+    painter.drawText(rect, Qt::AlignCenter, caption_);
+  }
+}
+
+void TPanel::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && OnClick) {
+    OnClick(this);
+  }
+  QWidget::mouseReleaseEvent(event);
+}

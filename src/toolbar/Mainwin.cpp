@@ -1,0 +1,693 @@
+#include "toolbar/Mainwin.h"
+
+#include "about/About.h"
+#include "app/AppEntries.h"
+#include "app/Errmsg.h"
+#include "app/Placement.h"
+#include "app/Prefs.h"
+#include "app/SharedState.h"
+#include "app/Startup.h"
+#include "platform/Application.h"
+#include "platform/CurrentDir.h"
+#include "platform/Bevel.h"
+#include "platform/DragDrop.h"
+#include "platform/ExitProcs.h"
+#include "platform/Forms.h"
+#include "platform/Guard.h"
+#include "platform/Icons.h"
+#include "platform/Image.h"
+#include "platform/IniFile.h"
+#include "platform/MessageBox.h"
+#include "platform/Metrics.h"
+#include "platform/Panel.h"
+#include "platform/SingleInstance.h"
+#include "platform/SpeedButton.h"
+#include "platform/Timer.h"
+#include "platform/WinHelp.h"
+#include "controls/VisApp.h"
+#include "platform/Paths.h"
+#include "toolbar/Execfile.h"
+#include "toolbar/Findapp.h"
+#include "toolbar/Shortcut.h"
+#include "toolbar/WinChk.h"
+
+#include "ui_MainWindowDlg.h"
+
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMenu>
+
+namespace {
+
+constexpr int kPitch = 48;  // every entry button stands on this pitch
+constexpr int kMaxEntries = 100;
+
+}  // namespace
+
+TEntryButton::TEntryButton(QWidget* parent) : QPushButton(parent) {
+  EntryIcon = new TImage(this);
+}
+
+TMainWindowDlg::TMainWindowDlg(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::MainWindowDlg>()) {
+  ui_->setupUi(this);
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+  setFocusProxy(ui_->MainToolBarPedestal);
+  CreateMenu();
+  CreateComponents();
+  ConnectHandlers();
+  MainWindowDlg = this;
+  RunGuarded([this] { FormCreate(); });
+  created_ = true;
+}
+
+TMainWindowDlg::~TMainWindowDlg() {
+  FormDestroy();
+  if (MainWindowDlg == this) {
+    MainWindowDlg = nullptr;
+  }
+}
+
+TPanel* TMainWindowDlg::AppIconPanel() const { return ui_->AppIconPanel; }
+TPanel* TMainWindowDlg::MainToolBarPedestal() const { return ui_->MainToolBarPedestal; }
+TPanel* TMainWindowDlg::APanel() const { return ui_->APanel; }
+TPanel* TMainWindowDlg::MainToolBarPanel() const { return ui_->MainToolBarPanel; }
+TSpeedButton* TMainWindowDlg::MoveLeftSpeedButton() const { return ui_->MoveLeftSpeedButton; }
+TSpeedButton* TMainWindowDlg::MoveRightSpeedButton() const { return ui_->MoveRightSpeedButton; }
+TSpeedButton* TMainWindowDlg::AddNewSpeedButton() const { return ui_->AddNewSpeedButton; }
+TSpeedButton* TMainWindowDlg::RemoveSpeedButton() const { return ui_->RemoveSpeedButton; }
+TSpeedButton* TMainWindowDlg::HelpSpeedButton() const { return ui_->HelpSpeedButton; }
+TSpeedButton* TMainWindowDlg::OptionsSpeedButton() const { return ui_->OptionsSpeedButton; }
+TBevel* TMainWindowDlg::Bevel1() const { return ui_->Bevel1; }
+
+QList<TEntryButton*> TMainWindowDlg::EntryButtons() const {
+  return ui_->MainToolBarPanel->findChildren<TEntryButton*>(Qt::FindDirectChildrenOnly);
+}
+
+void TMainWindowDlg::CreateMenu() {
+  popupMenu_ = new QMenu(this);
+  auto add = [this](const char* name, const char* caption) {
+    QAction* action = popupMenu_->addAction(QString::fromUtf8(caption));
+    action->setObjectName(QString::fromLatin1(name));
+    return action;
+  };
+  auto separator = [this](const char* name) { popupMenu_->addSeparator()->setObjectName(QString::fromLatin1(name)); };
+
+  // Commands whose dialogs are not part of this program yet stay disabled.
+  add("Options", "Options")->setEnabled(false);
+  connect(add("Options1", "Add an icon"), &QAction::triggered, this,
+          [this] { RunGuarded([this] { AddNewSpeedButtonClick(this); }); });
+  add("Add1", "Remove an icon")->setEnabled(false);
+  add("RemoveAll1", "Remove All icons")->setEnabled(false);
+  add("ChangeOrder", "Change Order")->setEnabled(false);
+  separator("N1");
+  add("ShowTimerBar1", "Show Timer Bar")->setEnabled(false);
+  add("CloseTimerBar1", "Close Timer Bar")->setEnabled(false);
+  separator("N3");
+  connect(add("AboutKelpdock1", "Help"), &QAction::triggered, this,
+          [this] { RunGuarded([this] { HelpSpeedButtonClick(this); }); });
+  separator("N2");
+  connect(add("About1", "About"), &QAction::triggered, this, [this] { RunGuarded([this] { About1Click(this); }); });
+  separator("N4");
+  connect(add("Exit1", "Exit"), &QAction::triggered, this, [this] { RunGuarded([this] { Exit1Click(this); }); });
+
+  // The menu belongs to the strip: a right click on the strip or on a button in
+  // it opens the menu; elsewhere in the window nothing opens.
+  ui_->MainToolBarPanel->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(ui_->MainToolBarPanel, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { popupMenu_->popup(ui_->MainToolBarPanel->mapToGlobal(at)); });
+  ui_->AppIconPanel->setContextMenuPolicy(Qt::PreventContextMenu);
+}
+
+void TMainWindowDlg::CreateComponents() {
+  kelpdockApp_ = new TVisualApp(this);
+  kelpdockApp_->setObjectName(QStringLiteral("KelpdockApp"));
+  kelpdockApp_->setHintColor(8454143);
+  kelpdockApp_->setHintPause(800);
+  kelpdockApp_->setTitle(QStringLiteral("Kelpdock v1.2"));
+
+  runExecFile_ = new TExecFile(this);
+  runExecFile_->setObjectName(QStringLiteral("RunExecFile"));
+  runExecFile_->setWait(false);
+  runExecFile_->setOnFail([this](QObject* sender) { RunGuarded([&] { RunExecFileFail(sender); }); });
+
+  checkWinExec_ = new TCheckWinExec(this);
+  checkWinExec_->setObjectName(QStringLiteral("CheckWinExec"));
+
+  // The port watch; it ticks from the window's creation on.
+  mainToolBarTimer_ = new TTimer(this);
+  mainToolBarTimer_->setObjectName(QStringLiteral("MainToolBarTimer"));
+  mainToolBarTimer_->SetInterval(1500);
+  mainToolBarTimer_->SetOnTimer([this](QObject* sender) { MainToolBarTimerTimer(sender); });
+  mainToolBarTimer_->SetEnabled(true);
+}
+
+// The port watch belongs to the timer bar, which this program does not have yet.
+void TMainWindowDlg::MainToolBarTimerTimer(QObject* /*sender*/) {}
+
+void TMainWindowDlg::ConnectHandlers() {
+  ui_->MoveLeftSpeedButton->OnClick = [this](QObject* s) { RunGuarded([&] { MoveLeftSpeedButtonClick(s); }); };
+  ui_->MoveRightSpeedButton->OnClick = [this](QObject* s) { RunGuarded([&] { MoveRightSpeedButtonClick(s); }); };
+  ui_->MoveLeftSpeedButton->OnMouseDown = [this](QObject* s, Qt::MouseButton b) {
+    RunGuarded([&] { MoveLeftSpeedButtonMouseDown(s, b); });
+  };
+  ui_->MoveRightSpeedButton->OnMouseDown = [this](QObject* s, Qt::MouseButton b) {
+    RunGuarded([&] { MoveRightSpeedButtonMouseDown(s, b); });
+  };
+  ui_->AddNewSpeedButton->OnClick = [this](QObject* s) { RunGuarded([&] { AddNewSpeedButtonClick(s); }); };
+  ui_->HelpSpeedButton->OnClick = [this](QObject* s) { RunGuarded([&] { HelpSpeedButtonClick(s); }); };
+  ui_->AppIconPanel->OnClick = [this](QObject* s) { RunGuarded([&] { AppIconPanelClick(s); }); };
+}
+
+// ---------------------------------------------------------------------------
+// Layout and scrolling
+
+void TMainWindowDlg::ComputeIdealToolBarWidth() { ToolBarWidth = static_cast<int16_t>(MaxIconsShown * kPitch + 2); }
+
+int16_t TMainWindowDlg::ComputeMaxBarWidth() {
+  const int screen = GetSystemMetrics(SM_CXSCREEN);
+  int n = MaxIconsShown;
+  int w = n * kPitch + 2;
+  while (w < screen) {
+    ++n;
+    w = n * kPitch + 2;
+  }
+  n -= 2;
+  if (TotalNumber < n) {
+    MaxIconsShown = TotalNumber;
+    return static_cast<int16_t>(TotalNumber * kPitch + 2);
+  }
+  MaxIconsShown = static_cast<int16_t>(n);
+  return static_cast<int16_t>(n * kPitch + 2);
+}
+
+void TMainWindowDlg::SetupMainToolBar() {
+  const int W = ToolBarWidth;
+  TSpeedButton* addButton = ui_->AddNewSpeedButton;
+  TSpeedButton* removeButton = ui_->RemoveSpeedButton;
+  TSpeedButton* helpButton = ui_->HelpSpeedButton;
+  const int A = addButton->width();
+
+  // 1. The command column.
+  addButton->setGeometry(W + A + 4, ui_->AppIconPanel->BorderWidth(), A, ui_->AppIconPanel->height() / 3);
+  removeButton->setGeometry(addButton->x(), addButton->y() + addButton->height(), removeButton->width(),
+                            removeButton->height());
+  helpButton->setGeometry(addButton->x(), removeButton->y() + removeButton->height(), helpButton->width(),
+                          addButton->height());
+  const int H3 = addButton->height() + removeButton->height() + helpButton->height();
+
+  // 2. The window's width; the resize handler holds it there.
+  ToolBarWindowWidth = static_cast<int16_t>(2 * A + W + 14);
+  resize(ToolBarWindowWidth, height());
+  FormResize();
+
+  // 3. The strip.
+  TPanel* strip = ui_->MainToolBarPanel;
+  strip->resize(W + 4, strip->height());
+
+  // 4. The arrows.
+  TSpeedButton* left = ui_->MoveLeftSpeedButton;
+  TSpeedButton* right = ui_->MoveRightSpeedButton;
+  left->setGeometry(strip->width() + 2, addButton->y(), A - 1, H3 / 2);
+  right->setGeometry(strip->width() + 2, left->y() + left->height(), A - 1, H3 / 2 + 1);
+  left->setEnabled(false);
+
+  // 5. The frame around arrows and commands.
+  ui_->Bevel1->setGeometry(left->x() - 1, addButton->y() - 1, 2 * A, H3 + 1);
+
+  // 6. The pedestal; the strip goes back to its first entry.
+  TPanel* pedestal = ui_->MainToolBarPedestal;
+  pedestal->setGeometry(2, pedestal->y(), W + 3, pedestal->height());
+  ui_->APanel->setGeometry(0, 0, pedestal->width(), pedestal->height());
+  strip->move(2, strip->y());
+
+  // 7. The count.
+  TotalNumber = ReadTotalNumber();
+
+  // 8. Buttons of an earlier build go, last first.
+  if (ToolBarRebuildReason != 2) {
+    QList<TEntryButton*> buttons = EntryButtons();
+    for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
+      delete *it;
+    }
+  }
+
+  // 9. One button per entry.
+  int x = 0;
+  int16_t n = 1;
+  while (n <= TotalNumber) {
+    const QString section = AppSectionName(n);
+    CurrentAppCaption = IniFile->ReadString(section, QStringLiteral("AppCaption"), QString());
+    const QString fileName = IniFile->ReadString(section, QStringLiteral("AppFileName"), QStringLiteral("Error"));
+    if (fileName == QLatin1String("Error")) {
+      ErrorMsgLine1 = "Your Kelpdock .INI file is damaged.";
+      ErrorMsgLine2 = "Please restart Kelpdock. If this problem persist,";
+      ErrorMsgLine3 = QStringLiteral("Please delete ") + IniFile->FileName() + QStringLiteral(".");
+      ShowErrorMessage(this);
+      return;  // the buttons made so far stay; the strip is not repainted
+    }
+    CurrentAppFile = fileName;
+    CurrentIconIndex = static_cast<int16_t>(IniFile->ReadInteger(section, QStringLiteral("AppFileIconIndex"), 0));
+
+    if (!QFileInfo::exists(CurrentAppFile)) {
+      PromptForMissingApplication(this);
+      if (DialogChoice == -1) {
+        EndProgram(0);
+      }
+      if (DialogChoice == 0) {
+        RemoveAppEntry(n);
+        continue;  // the entry behind it now has this number
+      }
+      SetAppFileName(n, CurrentAppFile);
+    }
+
+    const QString library =
+        IniFile->ReadString(section, QStringLiteral("AppFileDefaultLibName"), QStringLiteral("ERROR"));
+    const QString iconSource = library != QLatin1String("ERROR") ? library : CurrentAppFile.str();
+
+    auto* button = new TEntryButton(strip);
+    const QImage icon = ExtractIcon(iconSource, CurrentIconIndex);
+    if (icon.isNull()) {
+      ErrorMsgLine1 = "There is no icon information for";
+      ErrorMsgLine2 = CurrentAppCaption + QStringLiteral(" button, so no icon will be");
+      ErrorMsgLine3 = "will be displayed.";
+      ShowErrorMessage(this);
+    } else {
+      button->EntryIcon->setPicture(QPixmap::fromImage(icon));
+    }
+
+    const int buttonHeight = pedestal->height() - 1;
+    strip->resize(strip->width(), pedestal->height());
+    button->setGeometry(x, 0, kPitch, buttonHeight);
+    button->setToolTip(CurrentAppCaption);
+    button->setFocusPolicy(Qt::StrongFocus);
+    connect(button, &QPushButton::clicked, this, [this, button] { RunGuarded([&] { AppIconPanelClick(button); }); });
+    button->EntryIcon->OnClick = [this](QObject* s) { RunGuarded([&] { AppIconPanelClick(s); }); };
+    button->EntryIcon->setGeometry(5, (buttonHeight - GetSystemMetrics(SM_CYICON)) / 2, GetSystemMetrics(SM_CXICON),
+                                   GetSystemMetrics(SM_CYICON));
+
+    button->setObjectName(QStringLiteral("AppSpeedButton") + QString::number(n));
+    button->setText(QString());
+    button->show();
+    DragAcceptFiles(button, true);
+    x += kPitch;
+    ++n;
+  }
+
+  // 10.
+  strip->update();
+}
+
+void TMainWindowDlg::FillInToolBar() {
+  TotalNumber = ReadTotalNumber();
+  if (TotalNumber > MaxIconsShown) {
+    ui_->MoveLeftSpeedButton->setEnabled(false);
+    ui_->MoveRightSpeedButton->setEnabled(true);
+  } else {
+    ui_->MoveLeftSpeedButton->setVisible(true);
+    ui_->MoveRightSpeedButton->setVisible(true);
+    ui_->MoveLeftSpeedButton->setEnabled(false);
+    ui_->MoveRightSpeedButton->setEnabled(false);
+  }
+  ui_->OptionsSpeedButton->setEnabled(true);
+  ui_->MainToolBarPanel->setContextMenuPolicy(Qt::CustomContextMenu);
+}
+
+void TMainWindowDlg::MoveToolBarRight() {
+  TPanel* strip = ui_->MainToolBarPanel;
+  strip->setGeometry(strip->x() - kPitch, strip->y(), strip->width() + kPitch, strip->height());
+  strip->update();
+}
+
+void TMainWindowDlg::MoveToolBarLeft() {
+  TPanel* strip = ui_->MainToolBarPanel;
+  strip->setGeometry(strip->x() + kPitch, strip->y(), strip->width() - kPitch, strip->height());
+  strip->update();
+}
+
+void TMainWindowDlg::MoveRightSpeedButtonClick(QObject* /*sender*/) {
+  TotalNumber = ReadTotalNumber();
+  if (LastVisibleEntry < TotalNumber) {
+    MoveToolBarRight();
+    FirstVisibleEntry = static_cast<int16_t>(FirstVisibleEntry + 1);
+    LastVisibleEntry = static_cast<int16_t>(FirstVisibleEntry + MaxIconsShown - 1);
+    ui_->MoveLeftSpeedButton->setEnabled(true);
+  }
+  if (LastVisibleEntry == TotalNumber) {
+    ui_->MoveRightSpeedButton->setEnabled(false);
+    ui_->MoveLeftSpeedButton->setEnabled(true);
+  } else {
+    ui_->MoveRightSpeedButton->setEnabled(true);
+  }
+}
+
+void TMainWindowDlg::MoveLeftSpeedButtonClick(QObject* /*sender*/) {
+  if (FirstVisibleEntry > 1) {
+    MoveToolBarLeft();
+    FirstVisibleEntry = static_cast<int16_t>(FirstVisibleEntry - 1);
+    LastVisibleEntry = static_cast<int16_t>(FirstVisibleEntry + MaxIconsShown - 1);
+    ui_->MoveRightSpeedButton->setEnabled(true);
+  }
+  if (FirstVisibleEntry == 1) {
+    ui_->MoveLeftSpeedButton->setEnabled(false);
+    ui_->MoveRightSpeedButton->setEnabled(true);
+  } else {
+    ui_->MoveLeftSpeedButton->setEnabled(true);
+  }
+}
+
+void TMainWindowDlg::MoveLeftSpeedButtonMouseDown(QObject* sender, Qt::MouseButton button) {
+  if (button != Qt::RightButton) {
+    return;
+  }
+  for (int i = 0; i < MaxIconsShown; ++i) {
+    MoveLeftSpeedButtonClick(sender);
+  }
+}
+
+void TMainWindowDlg::MoveRightSpeedButtonMouseDown(QObject* sender, Qt::MouseButton button) {
+  if (button != Qt::RightButton) {
+    return;
+  }
+  for (int i = 0; i < MaxIconsShown; ++i) {
+    MoveRightSpeedButtonClick(sender);
+  }
+}
+
+void TMainWindowDlg::RebuildToolBar(int16_t reason) {
+  if (AlwaysShowMaxIcons) {
+    ToolBarWidth = ComputeMaxBarWidth();
+  } else {
+    ComputeIdealToolBarWidth();
+  }
+  FirstVisibleEntry = 1;
+  LastVisibleEntry = MaxIconsShown;
+  ToolBarRebuildReason = reason;
+  SetupMainToolBar();
+  FillInToolBar();
+}
+
+void TMainWindowDlg::FormResize() {
+  // Held at its size: neither the user nor the desktop can resize it.
+  if (ToolBarWindowWidth > 0 && ToolBarWindowHeight > 0 &&
+      (width() != ToolBarWindowWidth || height() != ToolBarWindowHeight || minimumSize() != maximumSize())) {
+    setFixedSize(ToolBarWindowWidth, ToolBarWindowHeight);
+  }
+  ui_->AppIconPanel->setGeometry(rect());
+}
+
+// ---------------------------------------------------------------------------
+// Window events and commands
+
+void TMainWindowDlg::FormCreate() {
+  ConfigureStartUp();
+  ToolBarRebuildReason = 2;
+  DragAcceptFiles(this, true);
+  Application().OnMessage = [this](TMsg& msg, bool& handled) { AppMessage(msg, handled); };
+  Application().OnIdle = [this](QObject* sender, bool& done) { AppIdle(sender, done); };
+  Application().OnMinimize = [this](QObject*) { FormHide(); };
+  Application().OnRestore = [this](QObject*) { FormShow(); };
+  if (AlwaysShowMaxIcons) {
+    ToolBarWidth = ComputeMaxBarWidth();
+  } else {
+    ComputeIdealToolBarWidth();
+  }
+  LastVisibleEntry = static_cast<int16_t>(FirstVisibleEntry + MaxIconsShown - 1);
+  // The count read with the preferences is already held at 100; the file's
+  // own number tells whether entries were left out.
+  if (TotalNumber > kMaxEntries || StoredTotalNumber() > kMaxEntries) {
+    ShowLimitMessage();
+    TotalNumber = kMaxEntries;
+  }
+  ToolBarWindowHeight = static_cast<int16_t>(height() + 2);
+  SetupMainToolBar();
+  PlaceAtStart();
+  ui_->AppIconPanel->setColor(ToolBarBarColor);
+  setWindowTitle(ToolBarCaption);
+  switch (WindowViewSettings) {
+    case 0: SetStayOnTop(*this, false); break;
+    case 1: SetStayOnTop(*this, true); break;
+    case 2: startMinimized_ = true; break;
+    default: break;
+  }
+  FillInToolBar();
+  ui_->MoveLeftSpeedButton->setEnabled(false);
+  if (TotalNumber == 0) {
+    ui_->RemoveSpeedButton->setEnabled(false);
+  }
+  SetInstanceMainWindow(this);
+  SetFormActivation(this, [this] { FormActivate(); }, [this] { FormDeactivate(); });
+}
+
+void TMainWindowDlg::PlaceAtStart() {
+  switch (WindowPlacement) {
+    case 0:
+    case 1:
+    case 3:
+    case 4: PlaceWindowInCorner(this, WindowPlacement); break;
+    case 5:
+      MoveWindow(this, WindowPlacementX, WindowPlacementY, GetWindowRect(this).Width(),
+                 GetWindowRect(this).Height(), true);
+      break;
+    default: break;
+  }
+}
+
+void TMainWindowDlg::ShowAtStart() {
+  if (startMinimized_) {
+    showMinimized();
+  } else {
+    show();
+  }
+}
+
+void TMainWindowDlg::AcceptDropsEverywhere() {
+  DragAcceptFiles(this, true);
+  DragAcceptFiles(ui_->MainToolBarPanel, true);
+  DragAcceptFiles(ui_->AppIconPanel, true);
+  DragAcceptFiles(ui_->MainToolBarPedestal, true);
+  QList<TEntryButton*> buttons = EntryButtons();
+  for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
+    DragAcceptFiles(*it, true);
+  }
+}
+
+void TMainWindowDlg::FormActivate() {
+  AcceptDropsEverywhere();
+  LoadPreferences();
+}
+
+void TMainWindowDlg::FormDeactivate() { SavePreferences(); }
+
+void TMainWindowDlg::FormClose() {
+  if (WindowPlacement == 5) {
+    const TRect outer = GetWindowRect(this);
+    TIniBatch batch(*IniFile);
+    IniFile->WriteInteger(QStringLiteral("Settings"), QStringLiteral("WindowPlacementX"), outer.Left);
+    IniFile->WriteInteger(QStringLiteral("Settings"), QStringLiteral("WindowPlacementY"), outer.Top);
+    batch.Commit();
+    WindowPlacementX = outer.Left;
+    WindowPlacementY = outer.Top;
+  }
+}
+
+void TMainWindowDlg::FormShow() { UpdateWindow(this); }
+
+void TMainWindowDlg::FormHide() {}
+
+void TMainWindowDlg::FormDestroy() {}
+
+void TMainWindowDlg::FormKeyDown(int key, Qt::KeyboardModifiers /*shift*/) {
+  if (key == Qt::Key_PageDown) {
+    for (int i = 0; i < MaxIconsShown; ++i) {
+      MoveRightSpeedButtonClick(this);
+    }
+  } else if (key == Qt::Key_PageUp) {
+    for (int i = 0; i < MaxIconsShown; ++i) {
+      MoveLeftSpeedButtonClick(this);
+    }
+  }
+}
+
+void TMainWindowDlg::HelpSpeedButtonClick(QObject* /*sender*/) {
+  WinHelp(this, Application().HelpFile(), HELP_INDEX, 1);
+}
+
+void TMainWindowDlg::About1Click(QObject* /*sender*/) {
+  TAboutDlg about(this);
+  ShowModal(about);
+}
+
+void TMainWindowDlg::Exit1Click(QObject* /*sender*/) { EndProgram(0); }
+
+void TMainWindowDlg::AppIdle(QObject* /*sender*/, bool& /*done*/) { UpdateWindow(this); }
+
+bool TMainWindowDlg::IsToolBarWindow(const QObject* target) const {
+  return target == ui_->MainToolBarPanel || target == this || target == ui_->AppIconPanel ||
+         target == ui_->MainToolBarPedestal;
+}
+
+void TMainWindowDlg::AppMessage(TMsg& msg, bool& handled) {
+  if (msg.Message == WM_CHAR && IsToolBarWindow(msg.Window)) {
+    if (msg.WParam == 'R' || msg.WParam == 'r') {
+      for (int i = 0; i < MaxIconsShown; ++i) {
+        MoveRightSpeedButtonClick(this);
+      }
+    } else if (msg.WParam == 'L' || msg.WParam == 'l') {
+      for (int i = 0; i < MaxIconsShown; ++i) {
+        MoveLeftSpeedButtonClick(this);
+      }
+    }
+    return;  // dispatched as usual
+  }
+  if (msg.Message == WM_DROPFILES &&
+      (IsToolBarWindow(msg.Window) || qobject_cast<const TEntryButton*>(msg.Window) != nullptr)) {
+    WMDropFiles(msg.Drop);
+    handled = true;
+  }
+}
+
+void TMainWindowDlg::ShowLimitMessage() {
+  ErrorMsgLine1 = "The current version of Kelpdock can only handle";
+  ErrorMsgLine2 = "100 applications. You must remove a current application";
+  ErrorMsgLine3 = "from the toolbar if you wish to add more applications.";
+  ShowErrorMessage(this);
+}
+
+// ---------------------------------------------------------------------------
+// Qt events routed to the handlers
+
+void TMainWindowDlg::closeEvent(QCloseEvent* event) {
+  RunGuarded([this] { FormClose(); });
+  event->accept();
+}
+
+void TMainWindowDlg::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  FormResize();
+}
+
+void TMainWindowDlg::keyPressEvent(QKeyEvent* event) {
+  RunGuarded([&] { FormKeyDown(event->key(), event->modifiers()); });
+  QWidget::keyPressEvent(event);
+}
+
+void TMainWindowDlg::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  RunGuarded([this] { FormShow(); });
+}
+
+void TMainWindowDlg::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  RunGuarded([this] { FormHide(); });
+}
+
+void TMainWindowDlg::changeEvent(QEvent* event) { QWidget::changeEvent(event); }
+
+// ---------------------------------------------------------------------------
+// Running an entry
+
+void TMainWindowDlg::AppIconPanelClick(QObject* sender) {
+  // Which entry: buttons stand on a 48-pixel pitch in the strip.
+  const TEntryButton* button = qobject_cast<const TEntryButton*>(sender);
+  if (button == nullptr) {
+    if (const auto* icon = qobject_cast<const TImage*>(sender)) {
+      button = qobject_cast<const TEntryButton*>(icon->parentWidget());
+    }
+  }
+  if (button == nullptr) {
+    return;
+  }
+  const auto k = static_cast<int16_t>(button->x() / kPitch + 1);
+  const QString section = AppSectionName(k);
+  const QString fileName = IniFile->ReadString(section, QStringLiteral("AppFileName"), QString());
+  const QString commandLine = IniFile->ReadString(section, QStringLiteral("AppCommandLine"), QString());
+  const QString windowStyle = IniFile->ReadString(section, QStringLiteral("AppWindowStyle"), QStringLiteral("Normal"));
+  if (fileName.isEmpty()) {
+    return;
+  }
+  const QString dir = ExtractFilePath(fileName);
+  runExecFile_->setFilePath(dir);
+  if (!dir.isEmpty()) {
+    QString current = dir;
+    current.chop(1);
+    ChangeCurrentDirectory(current.isEmpty() ? dir : current);  // raises when it cannot
+  }
+  ui_->AppIconPanel->setFocus();
+  UpdateWindow(this);
+  if (windowStyle == QLatin1String("Normal")) {
+    runExecFile_->setWindowStyle(TExecFile::wsNormal);
+  } else if (windowStyle == QLatin1String("Maximized")) {
+    runExecFile_->setWindowStyle(TExecFile::wsMaximize);
+  } else {
+    runExecFile_->setWindowStyle(TExecFile::wsMinimize);
+  }
+  runExecFile_->setParameters(commandLine);
+  runExecFile_->setFileName(fileName);
+  runExecFile_->Execute();
+}
+
+void TMainWindowDlg::RunExecFileFail(QObject* /*sender*/) {
+  QString reason;
+  checkWinExec_->ErrorText(runExecFile_->ExecResult(), reason);
+  MessageBox(this, QStringLiteral("Kelpdock is unable to run this application because ") + reason,
+             Application().Title(), MB_OK);
+}
+
+// ---------------------------------------------------------------------------
+// Adding entries
+
+namespace {
+
+bool IsShortcut(const QString& path) { return ExtractFileExt(path) == QLatin1String(".LNK"); }
+
+void ShowShortcutMessage(QWidget* owner) {
+  ErrorMsgLine1 = "Kelpdock is unable to locate the application associated";
+  ErrorMsgLine2 = "with this shortcut. The shortcat may be invalid or";
+  ErrorMsgLine3 = "the application associated with this short may not exist.";
+  ShowErrorMessage(owner);
+}
+
+}  // namespace
+
+// The Open dialog of the Add command: the chosen file, or empty when the user
+// cancelled. Linux programs carry no extension, so all files are offered too.
+QString TMainWindowDlg::OpenAppDlgExecute() {
+  QFileDialog dialog(this, QStringLiteral("Locate the Application to Add."));
+  dialog.setObjectName(QStringLiteral("OpenAppDlg"));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  // Names on Linux keep their case: offer both spellings of each extension.
+  QStringList patterns;
+  for (const char* ext : {"exe", "com", "bat", "pif", "hlp", "lnk"}) {
+    patterns << QStringLiteral("*.") + QString::fromLatin1(ext) << QStringLiteral("*.") + QString::fromLatin1(ext).toUpper();
+  }
+  dialog.setNameFilters({QStringLiteral("Programs (*.exe,*.com,*.bat,*.pif,*.hlp,*.lnk) (") + patterns.join(QLatin1Char(' ')) +
+                             QStringLiteral(")"),
+                         QStringLiteral("All files (*)")});
+  if (ShowModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    return {};
+  }
+  return dialog.selectedFiles().constFirst();
+}
+
+// Appends the entry the Add dialog described and rebuilds the toolbar.
+void TMainWindowDlg::AddFile(const QString& /*file*/, bool fromDrop) {
+  TAppEntry entry;
+  entry.AppCaption = CurrentAppCaption;
+  entry.AppFileName = CurrentAppFile;
+  entry.AppCommandLine = CurrentCommandLine;
+  entry.AppWindowStyle = CurrentWindowStyle;
+  entry.AppFileIconIndex = CurrentIconIndex;
+  AppendAppEntry(entry, fromDrop);
+  RebuildToolBar(1);
+  FormActivate();
+}
+
+void TMainWindowDlg::AddNewSpeedButtonClick(QObject* /*sender*/) {}
+
+void TMainWindowDlg::WMDropFiles(TDropFiles* drop) { DragFinish(drop); }

@@ -1,0 +1,136 @@
+#pragma once
+
+#include <QPointer>
+#include <QPushButton>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+
+class QAction;
+class QMenu;
+class TPanel;
+class TSpeedButton;
+class TBevel;
+class TImage;
+class TTimer;
+class TExecFile;
+class TCheckWinExec;
+class TVisualApp;
+struct TMsg;
+class TDropFiles;
+
+namespace Ui {
+class MainWindowDlg;
+}
+
+// One application button of the toolbar strip: a 48-pixel push button with the
+// entry's icon inside it and the entry's caption as its hint.
+class TEntryButton final : public QPushButton {
+  Q_OBJECT
+
+ public:
+  explicit TEntryButton(QWidget* parent);
+
+  TImage* EntryIcon = nullptr;
+};
+
+// The toolbar window: the strip of application buttons, the arrows, the command
+// column, the pop-up menu and the window's hooks.
+class TMainWindowDlg final : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Builds the window from its form and runs the creation sequence (which may
+  // end the program when a copy already runs).
+  explicit TMainWindowDlg(QWidget* parent = nullptr);
+  ~TMainWindowDlg() override;
+
+  // Shows the window as the creation sequence left it (normal or minimised).
+  void ShowAtStart();
+
+  // Layout and scrolling.
+  void ComputeIdealToolBarWidth();
+  int16_t ComputeMaxBarWidth();
+  void SetupMainToolBar();
+  void FillInToolBar();
+  void MoveToolBarLeft();
+  void MoveToolBarRight();
+  void MoveLeftSpeedButtonClick(QObject* sender);
+  void MoveRightSpeedButtonClick(QObject* sender);
+  void MoveLeftSpeedButtonMouseDown(QObject* sender, Qt::MouseButton button);
+  void MoveRightSpeedButtonMouseDown(QObject* sender, Qt::MouseButton button);
+  void RebuildToolBar(int16_t reason);
+
+  // Window events and commands.
+  void FormCreate();
+  void FormActivate();
+  void FormDeactivate();
+  void FormClose();
+  void FormShow();
+  void FormHide();
+  void FormDestroy();
+  void FormResize();
+  void FormKeyDown(int key, Qt::KeyboardModifiers shift);
+  void HelpSpeedButtonClick(QObject* sender);
+  void About1Click(QObject* sender);
+  void Exit1Click(QObject* sender);
+  void AppIdle(QObject* sender, bool& done);
+  void AppMessage(TMsg& msg, bool& handled);
+
+  // Running an entry.
+  void AppIconPanelClick(QObject* sender);
+  void RunExecFileFail(QObject* sender);
+
+  // Adding entries.
+  void AddNewSpeedButtonClick(QObject* sender);
+  void WMDropFiles(TDropFiles* drop);
+
+  // Controls of the form, by their designed names.
+  TPanel* AppIconPanel() const;
+  TPanel* MainToolBarPedestal() const;
+  TPanel* APanel() const;
+  TPanel* MainToolBarPanel() const;
+  TSpeedButton* MoveLeftSpeedButton() const;
+  TSpeedButton* MoveRightSpeedButton() const;
+  TSpeedButton* AddNewSpeedButton() const;
+  TSpeedButton* RemoveSpeedButton() const;
+  TSpeedButton* HelpSpeedButton() const;
+  TSpeedButton* OptionsSpeedButton() const;
+  TBevel* Bevel1() const;
+  QMenu* PopupMenu() const { return popupMenu_; }
+  TTimer* MainToolBarTimer() const { return mainToolBarTimer_; }
+  TExecFile* RunExecFile() const { return runExecFile_; }
+
+  // The entry buttons in the strip, first entry first.
+  QList<TEntryButton*> EntryButtons() const;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void CreateMenu();
+  void CreateComponents();
+  void MainToolBarTimerTimer(QObject* sender);
+  void ConnectHandlers();
+  void AcceptDropsEverywhere();
+  void PlaceAtStart();
+  bool IsToolBarWindow(const QObject* target) const;
+  void ShowLimitMessage();
+  void AddFile(const QString& file, bool fromDrop);
+  QString OpenAppDlgExecute();
+
+  std::unique_ptr<Ui::MainWindowDlg> ui_;
+  QMenu* popupMenu_ = nullptr;
+  TTimer* mainToolBarTimer_ = nullptr;
+  TExecFile* runExecFile_ = nullptr;
+  TCheckWinExec* checkWinExec_ = nullptr;
+  TVisualApp* kelpdockApp_ = nullptr;
+  bool startMinimized_ = false;
+  bool created_ = false;
+};

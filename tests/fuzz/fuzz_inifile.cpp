@@ -1,0 +1,119 @@
+// Feeds arbitrary bytes to the profile-file reader as a file on disk, reads
+// what can be read, writes a few keys and checks that nothing crashes, that
+// what was written reads back, and that bytes nobody changed survive.
+
+#include "platform/IniFile.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <QString>
+
+#include <unistd.h>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+QString Directory() {
+  static const QString dir = [] {
+    // tmpfs where there is one: the writes are flushed to disk every time.
+    char shm[] = "/dev/shm/fuzz_inifile.XXXXXX";
+    char tmp[] = "/tmp/fuzz_inifile.XXXXXX";
+    const char* made = ::mkdtemp(shm);
+    if (made == nullptr) made = ::mkdtemp(tmp);
+    if (made == nullptr) std::abort();
+    static QByteArray made_ = made;
+    std::atexit([] {
+      ::unlink((made_ + "/kelpdock.ini").constData());
+      ::rmdir(made_.constData());
+    });
+    return QString::fromLocal8Bit(made);
+  }();
+  return dir;
+}
+
+void Check(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "fuzz_inifile: %s\n", what);
+    std::abort();
+  }
+}
+
+QByteArray Slurp(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return f.readAll();
+}
+
+// Names that may stand in the file: what stands between "[" and "]", and
+// before "=", on the first lines.
+QList<QString> Candidates(const QByteArray& data) {
+  QList<QString> names;
+  const QList<QByteArray> lines = QByteArray(data).replace('\r', '\n').split('\n');
+  for (const QByteArray& line : lines) {
+    if (names.size() >= 8) break;
+    const qsizetype open = line.indexOf('['), close = line.indexOf(']');
+    if (open >= 0 && close > open) names.append(QString::fromUtf8(line.mid(open + 1, close - open - 1)));
+    const qsizetype eq = line.indexOf('=');
+    if (eq > 0) names.append(QString::fromUtf8(line.left(eq)));
+  }
+  return names;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+  const QByteArray data(reinterpret_cast<const char*>(bytes), qsizetype(size));
+  const QString path = Directory() + QStringLiteral("/kelpdock.ini");
+  {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
+    f.write(data);
+  }
+  const QList<QString> names = Candidates(data);
+  TIniFile ini(path);
+
+  // Everything readable, before any write.
+  QList<QStringList> keys;
+  QList<QStringList> values;
+  for (const QString& section : names) {
+    const QStringList listed = ini.ReadSection(section);
+    QStringList read;
+    for (const QString& key : listed) {
+      read.append(ini.ReadString(section, key, QStringLiteral("\x01missing")));
+      Check(read.last() != QStringLiteral("\x01missing"), "a listed key can be read");
+      Check(!read.last().isEmpty() && read.last().size() <= 255, "a listed key reads as a value of 1..255");
+      ini.ReadInteger(section, key, 0);
+      ini.ReadBool(section, key, false);
+    }
+    keys.append(listed);
+    values.append(read);
+  }
+
+  // A new section goes at the end: every byte before it stays.
+  bool present = false;
+  for (const QString& n : names)
+    if (n.trimmed().compare(QStringLiteral("FuzzSection"), Qt::CaseInsensitive) == 0) present = true;
+  ini.WriteString(QStringLiteral("FuzzSection"), QStringLiteral("FuzzKey"), QStringLiteral("v\r\n[x]\0y"));
+  Check(ini.ReadString(QStringLiteral("FuzzSection"), QStringLiteral("FuzzKey"), {}) ==
+            QStringLiteral("v  [x] y"),
+        "a written value reads back, its line breaks flattened");
+  if (!present) Check(Slurp(path).startsWith(data), "the bytes before a new section survive");
+
+  // A key added to a section of the file leaves every other readable key alone.
+  if (!names.isEmpty()) {
+    ini.WriteString(names.front(), QStringLiteral("FuzzKey2"), QStringLiteral("w"));
+    TIniFile fresh(path);
+    for (qsizetype s = 0; s < names.size(); ++s)
+      for (qsizetype k = 0; k < keys[s].size(); ++k) {
+        if (keys[s][k].trimmed().compare(QStringLiteral("FuzzKey2"), Qt::CaseInsensitive) == 0) continue;
+        if (names[s].trimmed().compare(QStringLiteral("FuzzSection"), Qt::CaseInsensitive) == 0) continue;
+        Check(fresh.ReadString(names[s], keys[s][k], {}) == values[s][k], "other keys keep their values");
+      }
+    fresh.EraseSection(names.front());
+    Check(fresh.ReadSection(names.front()).isEmpty(), "an erased section lists nothing");
+  }
+  return 0;
+}

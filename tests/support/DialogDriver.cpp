@@ -1,0 +1,90 @@
+#include "support/DialogDriver.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+#include <deque>
+
+namespace {
+
+struct TDriver {
+  std::deque<std::function<void(QWidget*)>> once;
+  std::function<void(QWidget*)> every;
+  QPointer<QWidget> lastAnswered;
+  QTimer* timer = nullptr;
+};
+
+TDriver& Driver() {
+  static TDriver driver;
+  return driver;
+}
+
+void Poll() {
+  TDriver& driver = Driver();
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal == nullptr || !modal->isVisible() || modal == driver.lastAnswered) {
+    return;
+  }
+  std::function<void(QWidget*)> answer;
+  if (!driver.once.empty()) {
+    answer = std::move(driver.once.front());
+    driver.once.pop_front();
+  } else if (driver.every) {
+    answer = driver.every;
+  } else {
+    return;
+  }
+  driver.lastAnswered = modal;
+  answer(modal);
+}
+
+void EnsurePolling() {
+  TDriver& driver = Driver();
+  if (driver.timer == nullptr) {
+    driver.timer = new QTimer(qApp);
+    driver.timer->setInterval(10);
+    QObject::connect(driver.timer, &QTimer::timeout, &Poll);
+  }
+  driver.timer->start();
+}
+
+}  // namespace
+
+void OnNextModal(std::function<void(QWidget*)> answer) {
+  Driver().once.push_back(std::move(answer));
+  EnsurePolling();
+}
+
+void OnEveryModal(std::function<void(QWidget*)> answer) {
+  Driver().every = std::move(answer);
+  EnsurePolling();
+}
+
+void StopAnsweringModals() { Driver().every = nullptr; }
+
+int PendingModalAnswers() { return static_cast<int>(Driver().once.size()); }
+
+void ClickButton(QWidget* dialog, const QString& name) {
+  auto* button = dialog->findChild<QAbstractButton*>(name);
+  QVERIFY2(button != nullptr, qPrintable(QStringLiteral("no button ") + name));
+  QVERIFY2(button->isEnabled(), qPrintable(name + QStringLiteral(" is disabled")));
+  button->click();
+}
+
+void TypeInto(QWidget* dialog, const QString& name, const QString& text) {
+  if (auto* edit = dialog->findChild<QLineEdit*>(name)) {
+    edit->setFocus();
+    edit->selectAll();
+    edit->clear();
+    QTest::keyClicks(edit, text);
+    return;
+  }
+  auto* combo = dialog->findChild<QComboBox*>(name);
+  QVERIFY2(combo != nullptr && combo->isEditable(), qPrintable(QStringLiteral("no edit ") + name));
+  combo->setEditText(text);
+}

@@ -1,0 +1,187 @@
+#include "app/SharedState.h"
+#include "platform/Drives.h"
+#include "platform/Forms.h"
+#include "platform/Image.h"
+#include "platform/Panel.h"
+#include "platform/SpeedButton.h"
+#include "support/DialogDriver.h"
+#include "support/Geometry.h"
+#include "support/TestRegistry.h"
+#include "toolbar/Mainwin.h"
+#include "ToolbarFixture.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QTest>
+
+namespace {
+
+// Reads the three lines of a message dialog and presses its OK button.
+QStringList AnswerMessage(QWidget* dialog) {
+  QStringList lines;
+  for (const char* name : {"ErrorMsgLabel1", "ErrorMsgLabel2", "ErrorMsgLabel3"}) {
+    lines << dialog->findChild<QLabel*>(QString::fromLatin1(name))->text();
+  }
+  ClickButton(dialog, QStringLiteral("Button1"));
+  return lines;
+}
+
+}  // namespace
+
+class MainwinStartTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void startingWithNoFile() {
+    TProgramDir dir;
+    TMainWindowDlg window;
+    QCOMPARE(window.windowTitle(), QStringLiteral("Kelpdock v1.2"));
+    QCOMPARE(MaxIconsShown, int16_t(8));
+    QCOMPARE(window.width(), 458);
+    QVERIFY(window.EntryButtons().isEmpty());
+    QCOMPARE(window.AppIconPanel()->Color(), -16);
+    // The top-right corner of the 640 x 480 screen.
+    QCOMPARE(OuterRect(&window).topLeft(), QPoint(640 - OuterRect(&window).width(), 1));
+    QVERIFY(!window.RemoveSpeedButton()->isEnabled());
+    QVERIFY(!window.MoveLeftSpeedButton()->isEnabled());
+    QVERIFY(!window.MoveRightSpeedButton()->isEnabled());
+    QCOMPARE(DefaultIconLibFileName.str(), dir.Path(QStringLiteral("kdicolib.dll")));
+    QVERIFY(!QFile::exists(dir.IniPath()));
+  }
+
+  void moreThanAHundredEntries() {
+    TProgramDir dir;
+    dir.WriteIni(dir.Entries(101));
+    QStringList lines;
+    int messages = 0;
+    OnEveryModal([&](QWidget* dialog) {
+      ++messages;
+      lines = AnswerMessage(dialog);
+    });
+    TMainWindowDlg window;
+    StopAnsweringModals();
+    QCOMPARE(messages, 1);
+    QCOMPARE(lines, QStringList({QStringLiteral("The current version of Kelpdock can only handle"),
+                                 QStringLiteral("100 applications. You must remove a current application"),
+                                 QStringLiteral("from the toolbar if you wish to add more applications.")}));
+    QCOMPARE(window.EntryButtons().size(), 100);
+    QCOMPARE(TotalNumber, int16_t(100));
+  }
+
+  void aDamagedEntryStopsTheBuild() {
+    TProgramDir dir;
+    QByteArray text = dir.Entries(5);
+    text.replace("[App3]\nAppCaption=Entry 3\nAppFileName=" + dir.Path(QStringLiteral("PROG.EXE")).toUtf8(),
+                 "[App3]\nAppCaption=Entry 3");
+    dir.WriteIni(text);
+    QStringList lines;
+    OnNextModal([&](QWidget* dialog) { lines = AnswerMessage(dialog); });
+    TMainWindowDlg window;
+    QCOMPARE(window.EntryButtons().size(), 2);
+    QCOMPARE(lines.value(0), QStringLiteral("Your Kelpdock .INI file is damaged."));
+    QCOMPARE(lines.value(2), QStringLiteral("Please delete ") + dir.IniPath() + QStringLiteral("."));
+    QCOMPARE(dir.IniText(), text);
+  }
+
+  void anEntryWithoutIconsGetsAButtonWithoutPicture() {
+    TProgramDir dir;
+    const QString plain = dir.Path(QStringLiteral("plain.txt"));
+    QFile file(plain);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("no icons here");
+    file.close();
+    dir.WriteIni("[AppsInfo]\nTotalNumber=1\n[App1]\nAppCaption=Notes\nAppFileName=" + plain.toUtf8() + "\n");
+    QStringList lines;
+    OnNextModal([&](QWidget* dialog) { lines = AnswerMessage(dialog); });
+    TMainWindowDlg window;
+    QCOMPARE(lines, QStringList({QStringLiteral("There is no icon information for"),
+                                 QStringLiteral("Notes button, so no icon will be"),
+                                 QStringLiteral("will be displayed.")}));
+    QCOMPARE(window.EntryButtons().size(), 1);
+    QVERIFY(window.EntryButtons().at(0)->EntryIcon->Picture().isNull());
+  }
+
+  void aMissingProgramCanBeRemovedOrEndTheProgram() {
+    TProgramDir dir;
+    QByteArray text = dir.Entries(3);
+    text.replace("[App2]\nAppCaption=Entry 2\nAppFileName=" + dir.Path(QStringLiteral("PROG.EXE")).toUtf8(),
+                 "[App2]\nAppCaption=Entry 2\nAppFileName=" + dir.Path(QStringLiteral("GONE.EXE")).toUtf8());
+    dir.WriteIni(text);
+
+    // Exit: the program ends before the toolbar is shown, the file unchanged.
+    OnNextModal([](QWidget* dialog) { ClickButton(dialog, QStringLiteral("Exit_Button")); });
+    QVERIFY_THROWS_EXCEPTION(TProgramEnded, TMainWindowDlg window);
+    QCOMPARE(dir.Ends.Calls, 1);
+    QCOMPARE(dir.IniText(), text);
+
+    // Remove: the entry goes, the one behind it moves up and is checked next.
+    InitSharedState();
+    QString shown;
+    OnNextModal([&](QWidget* dialog) {
+      shown = dialog->findChild<QLabel*>(QStringLiteral("AppLabel"))->text();
+      ClickButton(dialog, QStringLiteral("Remove_Btn"));
+    });
+    TMainWindowDlg window;
+    QCOMPARE(shown, dir.Path(QStringLiteral("GONE.EXE")));
+    QCOMPARE(window.EntryButtons().size(), 2);
+    QCOMPARE(window.EntryButtons().at(1)->toolTip(), QStringLiteral("Entry 3"));
+    QVERIFY(!dir.IniText().contains("GONE.EXE"));
+    QVERIFY(dir.IniText().contains("TotalNumber=2"));
+  }
+
+  void aMissingProgramIsFoundOnTheDrives() {
+    TProgramDir dir;
+    dir.WriteIni("[AppsInfo]\nTotalNumber=1\n[App1]\nAppCaption=Mail\nAppFileName=" +
+                 dir.Path(QStringLiteral("OLD/MAIL.EXE")).toUtf8() + "\n");
+    // Two drives: C holds no MAIL.EXE, D holds two.
+    QDir(dir.Path(QString())).mkpath(QStringLiteral("C/TOOLS"));
+    QDir(dir.Path(QString())).mkpath(QStringLiteral("D/NEW"));
+    QDir(dir.Path(QString())).mkpath(QStringLiteral("D/BACKUP"));
+    dir.Program(QStringLiteral("D/NEW/MAIL.EXE"));
+    dir.Program(QStringLiteral("D/BACKUP/MAIL.EXE"));
+    TFixedDrives drives({TDrive{dir.Path(QStringLiteral("C/"))}, TDrive{dir.Path(QStringLiteral("D/"))}});
+    ScopedOverride<IDriveService> driveSeam(drives);
+
+    QStringList found;
+    OnNextModal([&](QWidget* prompt) {
+      OnNextModal([&](QWidget* search) {
+        auto* list = search->findChild<QListWidget*>(QStringLiteral("ListBox1"));
+        QTRY_VERIFY(list->count() > 0);
+        for (int i = 0; i < list->count(); ++i) {
+          found << list->item(i)->text();
+        }
+        list->setCurrentRow(found.indexOf(dir.Path(QStringLiteral("D/NEW/MAIL.EXE"))));
+        ClickButton(search, QStringLiteral("Use_Btn"));
+      });
+      ClickButton(prompt, QStringLiteral("Yes_Btn"));
+    });
+    TMainWindowDlg window;
+    found.sort();
+    QCOMPARE(found, QStringList({dir.Path(QStringLiteral("D/BACKUP/MAIL.EXE")),
+                                 dir.Path(QStringLiteral("D/NEW/MAIL.EXE"))}));
+    QCOMPARE(window.EntryButtons().size(), 1);
+    QVERIFY(dir.IniText().contains("AppFileName=" + dir.Path(QStringLiteral("D/NEW/MAIL.EXE")).toUtf8()));
+  }
+
+  void closeSavesACustomPositionAndExitDoesNot() {
+    TProgramDir dir;
+    dir.WriteIni("[Settings]\nWindowPlacement=5\nWindowPlacementX=40\nWindowPlacementY=50\n");
+    {
+      TMainWindowDlg window;
+      QCOMPARE(OuterRect(&window).topLeft(), QPoint(40, 50));
+      window.show();
+      MoveWindow(&window, 120, 130, window.width(), window.height(), true);
+      QVERIFY_THROWS_EXCEPTION(TProgramEnded, window.Exit1Click(&window));
+      QVERIFY(dir.IniText().contains("WindowPlacementX=40"));
+      window.close();
+      QVERIFY(dir.IniText().contains("WindowPlacementX=120"));
+      QVERIFY(dir.IniText().contains("WindowPlacementY=130"));
+    }
+    InitSharedState();
+    TMainWindowDlg again;
+    QCOMPARE(OuterRect(&again).topLeft(), QPoint(120, 130));
+  }
+};
+
+KD_TEST(MainwinStartTest)
+#include "MainwinStartTest.moc"
