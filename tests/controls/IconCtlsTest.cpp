@@ -4,6 +4,7 @@
 #include "platform/IconsFixtures.h"
 #include "platform/Metrics.h"
 #include "platform/Seam.h"
+#include "platform/Style.h"
 #include "support/TestRegistry.h"
 
 #include <QApplication>
@@ -66,6 +67,19 @@ class IconCtlsTest : public QObject {
   Q_OBJECT
 
  private Q_SLOTS:
+  // The program's own look (its scroll bars are wider than the default's),
+  // put back afterwards for the other tests of this folder.
+  void initTestCase() {
+    previousStyle_ = QApplication::style()->name();
+    previousPalette_ = QApplication::palette();
+    previousFont_ = QApplication::font();
+    ApplyClassicLook(*qApp);
+  }
+  void cleanupTestCase() {
+    QApplication::setStyle(previousStyle_);
+    QApplication::setPalette(previousPalette_);
+    QApplication::setFont(previousFont_);
+  }
   void init() { InitSharedState(); }
 
   void sizeFollowsColumnsAndRows() {
@@ -384,6 +398,11 @@ class IconCtlsTest : public QObject {
     QCOMPARE(doubles.count(), 1);
     QCOMPARE(box.ItemIndex(), 0);
   }
+
+ private:
+  QString previousStyle_;
+  QPalette previousPalette_;
+  QFont previousFont_;
 };
 
 KD_TEST(IconCtlsTest)
