@@ -15,7 +15,7 @@ cmake --build --preset fuzz -j "$(nproc)"
 
 shopt -s nullglob
 for fuzzer in build/fuzz/tests/fuzz/fuzz_*; do
-  [ -x "$fuzzer" ] || continue
+  [ -f "$fuzzer" ] && [ -x "$fuzzer" ] || continue  # not the *_autogen folders
   name=$(basename "$fuzzer")
   corpus="tests/fuzz/corpus/${name#fuzz_}"
   work=$(mktemp -d)

@@ -190,12 +190,11 @@ class PrefsTest : public QObject {
   }
 
   void aLoadReadsTheFileOnlyWhenItChanged() {
+    // Neither our own save nor the loads after it read the file again.
     SavePreferences();
     LoadPreferences();
-    const uint64_t loads = IniFile->LoadCount();
     LoadPreferences();
-    LoadPreferences();
-    QCOMPARE(IniFile->LoadCount(), loads);
+    QCOMPARE(IniFile->LoadCount(), uint64_t(0));
     // A hand edit is seen by the next load.
     QByteArray file = Get(fx_.path);
     file.replace("MaxIconsShown=8", "MaxIconsShown=20");

@@ -16,22 +16,14 @@
 
 namespace {
 
-QString Directory() {
-  static const QString dir = [] {
-    // tmpfs where there is one: the writes are flushed to disk every time.
-    char shm[] = "/dev/shm/fuzz_inifile.XXXXXX";
-    char tmp[] = "/tmp/fuzz_inifile.XXXXXX";
-    const char* made = ::mkdtemp(shm);
-    if (made == nullptr) made = ::mkdtemp(tmp);
-    if (made == nullptr) std::abort();
-    static QByteArray made_ = made;
-    std::atexit([] {
-      ::unlink((made_ + "/kelpdock.ini").constData());
-      ::rmdir(made_.constData());
-    });
-    return QString::fromLocal8Bit(made);
+// One file per process on tmpfs where there is one (every write is flushed
+// to disk), removed after each input so that nothing is left behind.
+QString FilePath() {
+  static const QString path = [] {
+    const QString dir = ::access("/dev/shm", W_OK) == 0 ? QStringLiteral("/dev/shm") : QStringLiteral("/tmp");
+    return dir + QStringLiteral("/fuzz_inifile.%1.ini").arg(::getpid());
   }();
-  return dir;
+  return path;
 }
 
 void Check(bool ok, const char* what) {
@@ -66,7 +58,7 @@ QList<QString> Candidates(const QByteArray& data) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   const QByteArray data(reinterpret_cast<const char*>(bytes), qsizetype(size));
-  const QString path = Directory() + QStringLiteral("/kelpdock.ini");
+  const QString path = FilePath();
   {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
@@ -115,5 +107,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     fresh.EraseSection(names.front());
     Check(fresh.ReadSection(names.front()).isEmpty(), "an erased section lists nothing");
   }
+  QFile::remove(path);
   return 0;
 }
