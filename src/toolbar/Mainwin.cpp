@@ -66,6 +66,12 @@ TMainWindowDlg::TMainWindowDlg(QWidget* parent) : QWidget(parent), ui_(std::make
 
 TMainWindowDlg::~TMainWindowDlg() {
   FormDestroy();
+  // The application's hooks point into this window: they go with it.
+  Application().OnMessage = nullptr;
+  Application().OnIdle = nullptr;
+  Application().OnMinimize = nullptr;
+  Application().OnRestore = nullptr;
+  SetInstanceMainWindow(nullptr);
   if (MainWindowDlg == this) {
     MainWindowDlg = nullptr;
   }
