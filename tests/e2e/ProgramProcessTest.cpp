@@ -1,0 +1,339 @@
+// The real program, copied into a program directory of its own and started as
+// a process on a private X server: the window it shows, the file it keeps, a
+// second copy that steps aside, and a close that remembers a custom position.
+//
+// No window manager runs on the private server, so a window's outer rectangle
+// is its client rectangle and nobody but this test moves or closes it.
+
+#include "support/TestRegistry.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+
+#ifdef KD_HAVE_XCB
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#endif
+
+namespace {
+
+constexpr int kScreenWidth = 1024;
+constexpr int kScreenHeight = 768;
+constexpr int kWait = 30000;  // generous: the sanitizer build starts slowly
+
+// A private X server on a display number it picks itself.
+class TXServer {
+ public:
+  TXServer() = default;
+  TXServer(const TXServer&) = delete;
+  TXServer& operator=(const TXServer&) = delete;
+  ~TXServer() {
+    if (process_.state() != QProcess::NotRunning) {
+      process_.terminate();
+      if (!process_.waitForFinished(5000)) {
+        process_.kill();
+        process_.waitForFinished(5000);
+      }
+    }
+  }
+
+  // The display name (":3"), or an empty text when the server did not come up.
+  QString Start() {
+    process_.start(QStringLiteral("Xvfb"),
+                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                    QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(kScreenWidth).arg(kScreenHeight),
+                    QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    if (!process_.waitForStarted(kWait)) {
+      return {};
+    }
+    // The server writes its display number once it accepts connections.
+    QByteArray out;
+    const QDeadlineTimer deadline(kWait);
+    while (!out.contains('\n') && !deadline.hasExpired() && process_.state() == QProcess::Running) {
+      process_.waitForReadyRead(200);
+      out += process_.readAllStandardOutput();
+    }
+    bool ok = false;
+    const int number = out.trimmed().toInt(&ok);
+    return ok ? QStringLiteral(":") + QString::number(number) : QString();
+  }
+
+  QString Errors() { return QString::fromLocal8Bit(process_.readAllStandardError()); }
+
+ private:
+  QProcess process_;
+};
+
+// The program as a process; whatever happens, it does not outlive the test.
+class TRunningProgram {
+ public:
+  TRunningProgram(const QString& program, const QProcessEnvironment& env) {
+    process_.setProcessEnvironment(env);
+    process_.setWorkingDirectory(QDir::tempPath());  // the program finds its files by its own path
+    process_.start(program, {});
+    process_.waitForStarted(kWait);
+  }
+  TRunningProgram(const TRunningProgram&) = delete;
+  TRunningProgram& operator=(const TRunningProgram&) = delete;
+  ~TRunningProgram() {
+    if (process_.state() != QProcess::NotRunning) {
+      process_.kill();
+      process_.waitForFinished(5000);
+    }
+  }
+
+  // The program ended on its own with exit code 0.
+  bool EndsWithCode0() {
+    return process_.waitForFinished(kWait) && process_.exitStatus() == QProcess::NormalExit &&
+           process_.exitCode() == 0;
+  }
+  bool Running() const { return process_.state() == QProcess::Running; }
+  QString Report() {
+    return QStringLiteral("state %1, exit code %2, stderr: %3")
+        .arg(process_.state())
+        .arg(process_.exitCode())
+        .arg(QString::fromLocal8Bit(process_.readAllStandardError()));
+  }
+
+ private:
+  QProcess process_;
+};
+
+QString Run(const QString& program, const QStringList& args) {
+  QProcess process;
+  process.start(program, args);
+  if (!process.waitForFinished(10000)) {
+    process.kill();
+    process.waitForFinished(5000);
+    return {};
+  }
+  return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+struct TWindowInfo {
+  quint32 Id = 0;
+  QRect Rect;
+  bool Viewable = false;
+};
+
+// The top-level windows named `name`, as the X server knows them.
+QList<TWindowInfo> FindWindows(const QString& display, const QString& name) {
+  QList<TWindowInfo> found;
+  const QString tree = Run(QStringLiteral("xwininfo"), {QStringLiteral("-display"), display,
+                                                        QStringLiteral("-root"), QStringLiteral("-tree")});
+  static const QRegularExpression line(QStringLiteral("^\\s*(0x[0-9a-fA-F]+) \"(.*)\": "),
+                                       QRegularExpression::MultilineOption);
+  for (auto it = line.globalMatch(tree); it.hasNext();) {
+    const QRegularExpressionMatch match = it.next();
+    if (match.captured(2) != name) {
+      continue;
+    }
+    TWindowInfo info;
+    info.Id = match.captured(1).toUInt(nullptr, 16);
+    const QString details = Run(QStringLiteral("xwininfo"), {QStringLiteral("-display"), display,
+                                                             QStringLiteral("-id"), match.captured(1)});
+    auto number = [&details](const char* label) {
+      const QRegularExpression re(QStringLiteral("%1:\\s*(-?\\d+)").arg(QLatin1String(label)));
+      return re.match(details).captured(1).toInt();
+    };
+    info.Rect = QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"),
+                      number("Height"));
+    info.Viewable = details.contains(QStringLiteral("Map State: IsViewable"));
+    found << info;
+  }
+  return found;
+}
+
+// Waits until exactly one window of that name is on screen.
+std::optional<TWindowInfo> WaitForWindow(const QString& display, const QString& name,
+                                         TRunningProgram& program) {
+  const QDeadlineTimer deadline(kWait);
+  while (!deadline.hasExpired() && program.Running()) {
+    const QList<TWindowInfo> windows = FindWindows(display, name);
+    if (windows.size() == 1 && windows.first().Viewable) {
+      return windows.first();
+    }
+    QTest::qWait(100);
+  }
+  return std::nullopt;
+}
+
+#ifdef KD_HAVE_XCB
+// What a window manager would do to a window: move it, ask it to close.
+class TXClient {
+ public:
+  explicit TXClient(const QString& display)
+      : connection_(xcb_connect(display.toLatin1().constData(), nullptr)) {}
+  TXClient(const TXClient&) = delete;
+  TXClient& operator=(const TXClient&) = delete;
+  ~TXClient() { xcb_disconnect(connection_); }
+
+  bool Ok() const { return xcb_connection_has_error(connection_) == 0; }
+
+  void Move(quint32 window, int x, int y) {
+    const uint32_t values[] = {static_cast<uint32_t>(x), static_cast<uint32_t>(y)};
+    xcb_configure_window(connection_, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+    Sync();
+  }
+
+  // The close button of a window frame: WM_DELETE_WINDOW.
+  void AskToClose(quint32 window) {
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = Atom("WM_PROTOCOLS");
+    event.data.data32[0] = Atom("WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    Sync();
+  }
+
+ private:
+  xcb_atom_t Atom(const char* name) {
+    const xcb_intern_atom_cookie_t cookie =
+        xcb_intern_atom(connection_, 0, static_cast<uint16_t>(qstrlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection_, cookie, nullptr);
+    const xcb_atom_t atom = reply != nullptr ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+  }
+
+  // A round trip: the server has carried out everything sent before it.
+  void Sync() {
+    std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+  }
+
+  xcb_connection_t* connection_;
+};
+#endif
+
+QByteArray ReadFile(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteFile(const QString& path, const QByteArray& text) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+}
+
+}  // namespace
+
+class ProgramProcessTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void theToolbarComesUpStaysAloneAndRemembersWhereItWasClosed() {
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty()) {
+      QSKIP("needs Xvfb and xwininfo (scripts/bootstrap.sh installs them)");
+    }
+#ifndef KD_HAVE_XCB
+    QSKIP("built without xcb");
+#else
+    TXServer server;
+    const QString display = server.Start();
+    QVERIFY2(!display.isEmpty(), qPrintable(server.Errors()));
+
+    // The program directory: the program, the files that ship beside it, and
+    // two programs of the entries (copies of the icon library, so they have icons).
+    QTemporaryDir dir;
+    QTemporaryDir runtime;  // a private XDG_RUNTIME_DIR
+    QVERIFY(dir.isValid() && runtime.isValid());
+    const QString program = dir.filePath(QStringLiteral("kelpdock"));
+    QVERIFY(QFile::copy(QStringLiteral(KD_BIN_DIR "/kelpdock"), program));
+    for (const char* name : {"KDICOLIB.DLL", "kdicolib.dll", "KELPDOK.HLP"}) {
+      const QString from = QStringLiteral(KD_BIN_DIR "/") + QLatin1String(name);
+      if (QFile::exists(from)) {
+        QVERIFY(QFile::copy(from, dir.filePath(QLatin1String(name))));
+      }
+    }
+    const QString library = dir.filePath(QStringLiteral("KDICOLIB.DLL"));
+    QVERIFY(QFile::exists(library));
+    QVERIFY(QFile::copy(library, dir.filePath(QStringLiteral("MAIL.EXE"))));
+    QVERIFY(QFile::copy(library, dir.filePath(QStringLiteral("NEWS.EXE"))));
+
+    const QString caption = QStringLiteral("Dial-up tools");
+    const QByteArray entries =
+        "[AppsInfo]\nTotalNumber=3\n"
+        "[App1]\nAppCaption=Mail\nAppFileName=" +
+        dir.filePath(QStringLiteral("MAIL.EXE")).toUtf8() +
+        "\nAppFileIconIndex=4\n"
+        "[App2]\nAppCaption=Shell\nAppFileName=/bin/sh\nAppFileDefaultLibName=" +
+        library.toUtf8() +
+        "\nAppFileIconIndex=2\n"
+        "[App3]\nAppCaption=News\nAppFileName=" +
+        dir.filePath(QStringLiteral("NEWS.EXE")).toUtf8() + "\nAppFileIconIndex=6\n";
+    const QString ini = dir.filePath(QStringLiteral("kelpdock.ini"));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+
+    TXClient x(display);
+    QVERIFY(x.Ok());
+
+    // 1. The bottom-right corner: the caption and size the file asks for, a
+    // second copy that steps aside, a close that writes nothing.
+    {
+      const QByteArray text =
+          "[Settings]\nToolBarCaption=" + caption.toUtf8() + "\nWindowPlacement=4\n" + entries;
+      QVERIFY(WriteFile(ini, text));
+      TRunningProgram toolbar(program, env);
+      const std::optional<TWindowInfo> window = WaitForWindow(display, caption, toolbar);
+      QVERIFY2(window, qPrintable(toolbar.Report()));
+      // Eight buttons on a 48-pixel pitch and the command column: 458 wide.
+      QCOMPARE(window->Rect, QRect(kScreenWidth - 458, kScreenHeight - 68, 458, 68));
+      QCOMPARE(ReadFile(ini), text);
+
+      TRunningProgram second(program, env);
+      QVERIFY2(second.EndsWithCode0(), qPrintable(second.Report()));
+      QCOMPARE(FindWindows(display, caption).size(), 1);
+      QVERIFY(toolbar.Running());
+
+      x.AskToClose(window->Id);
+      QVERIFY2(toolbar.EndsWithCode0(), qPrintable(toolbar.Report()));
+      QCOMPARE(ReadFile(ini), text);
+      QVERIFY(FindWindows(display, caption).isEmpty());
+    }
+
+    // 2. A custom position: the toolbar starts there, is moved, and the close
+    // writes where it was moved to and nothing else.
+    {
+      const QByteArray text = "[Settings]\nToolBarCaption=" + caption.toUtf8() +
+                              "\nWindowPlacement=5\nWindowPlacementX=40\nWindowPlacementY=50\n" + entries;
+      QVERIFY(WriteFile(ini, text));
+      TRunningProgram toolbar(program, env);
+      const std::optional<TWindowInfo> window = WaitForWindow(display, caption, toolbar);
+      QVERIFY2(window, qPrintable(toolbar.Report()));
+      QCOMPARE(window->Rect, QRect(40, 50, 458, 68));
+      QCOMPARE(ReadFile(ini), text);
+
+      x.Move(window->Id, 300, 400);
+      QCOMPARE(FindWindows(display, caption).value(0).Rect.topLeft(), QPoint(300, 400));
+      x.AskToClose(window->Id);
+      QVERIFY2(toolbar.EndsWithCode0(), qPrintable(toolbar.Report()));
+      QByteArray moved = text;
+      moved.replace("WindowPlacementX=40\nWindowPlacementY=50\n",
+                    "WindowPlacementX=300\nWindowPlacementY=400\n");
+      QCOMPARE(ReadFile(ini), moved);
+    }
+#endif
+  }
+};
+
+KD_TEST(ProgramProcessTest)
+#include "ProgramProcessTest.moc"
