@@ -7,6 +7,7 @@
 #include "support/TestRegistry.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QTest>
@@ -197,6 +198,20 @@ class ApplicationTest : public QObject {
     QCOMPARE(form.windowTitle(), QStringLiteral("Kelpdock v1.2"));
     Application().SetTitle(QStringLiteral("0:00:07"));
     QCOMPARE(form.windowTitle(), QStringLiteral("Kelpdock v1.2"));
+  }
+
+  void theFirstOrdinaryWindowShownIsTheMainForm() {
+    QDialog dialog;
+    dialog.show();
+    QVERIFY(Application().MainForm() == nullptr);
+    QWidget toolbar;
+    toolbar.show();
+    QCOMPARE(Application().MainForm(), &toolbar);
+    QWidget timerBar;
+    timerBar.show();
+    QCOMPARE(Application().MainForm(), &toolbar);
+    // The icon every window gets is the program's own.
+    QVERIFY(QApplication::windowIcon().availableSizes().contains(QSize(32, 32)));
   }
 
   void hourglassComesAndGoes() {
