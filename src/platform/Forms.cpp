@@ -83,6 +83,60 @@ QMargins FrameMargins(const QWidget& window) {
           outer.bottom() - inner.bottom()};
 }
 
+// A window placed before the window system has put its frame round it (it
+// is not shown yet) grows by that frame once shown. A window placed against
+// the right or bottom edge of the screen, or in its centre, is put back
+// there when its frame becomes known; one placed elsewhere keeps its place.
+class TFrameArrival final : public QObject {
+ public:
+  static constexpr const char* kName = "kd_frame_arrival";
+
+  TFrameArrival(QWidget& window, const TRect& requested)
+      : QObject(&window),
+        window_(window),
+        requested_(requested),
+        screenWidth_(GetSystemMetrics(SM_CXSCREEN)),
+        screenHeight_(GetSystemMetrics(SM_CYSCREEN)) {
+    setObjectName(QLatin1String(kName));
+    window.installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::Show && type != QEvent::Move && type != QEvent::Resize) {
+      return false;
+    }
+    const QWindow* handle = window_.windowHandle();
+    if (!window_.isVisible() || handle == nullptr || handle->frameMargins().isNull()) {
+      return false;  // no frame yet (or the window system gives none)
+    }
+    const QMargins frame = handle->frameMargins();
+    const int width = window_.width() + frame.left() + frame.right();
+    const int height = window_.height() + frame.top() + frame.bottom();
+    const auto place = [](int requestedStart, int requestedSize, int screen, int size) {
+      if (requestedStart + requestedSize == screen) return screen - size;
+      if (requestedStart == (screen - requestedSize) / 2) return (screen - size) / 2;
+      return requestedStart;
+    };
+    const int x = place(requested_.Left, requested_.Width(), screenWidth_, width);
+    const int y = place(requested_.Top, requested_.Height(), screenHeight_, height);
+    QWidget& window = window_;
+    deleteLater();
+    window.removeEventFilter(this);
+    if (x != requested_.Left || y != requested_.Top) {
+      window.move(x, y);
+    }
+    return false;
+  }
+
+ private:
+  QWidget& window_;
+  TRect requested_;
+  int screenWidth_;
+  int screenHeight_;
+};
+
 struct THandlers {
   std::function<void()> onActivate;
   std::function<void()> onDeactivate;
@@ -271,6 +325,12 @@ void MoveWindow(QWidget* window, int x, int y, int width, int height, bool repai
     window->move(x, y);  // a top-level window's position is its frame's
     window->resize(std::max(0, width - frame.left() - frame.right()),
                    std::max(0, height - frame.top() - frame.bottom()));
+    delete HelperOf<TFrameArrival>(*window);
+    const bool frameKnown = window->isVisible() && window->windowHandle() != nullptr &&
+                            !window->windowHandle()->frameMargins().isNull();
+    if (!frameKnown && !window->windowFlags().testFlag(Qt::FramelessWindowHint)) {
+      new TFrameArrival(*window, {x, y, x + width, y + height});
+    }
   } else {
     window->setGeometry(x, y, std::max(0, width), std::max(0, height));
   }
