@@ -23,12 +23,7 @@ constexpr int kAddedCaptionBound = 45;
 // what the line "key=value" splits into at its first "=".
 using Pairs = QList<QPair<QString, QString>>;
 
-Pairs ListPairs(TIniFile& ini, const QString& section) {
-  Pairs pairs;
-  const QStringList keys = ini.ReadSection(section);
-  for (const QString& key : keys) pairs.append({key, ini.ReadString(section, key, QString())});
-  return pairs;
-}
+Pairs ListPairs(TIniFile& ini, const QString& section) { return ini.ReadSectionValues(section); }
 
 void WritePairs(TIniFile& ini, const QString& section, const Pairs& pairs) {
   for (const auto& [key, value] : pairs) ini.WriteString(section, key, value);

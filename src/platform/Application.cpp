@@ -1,5 +1,6 @@
 #include "platform/Application.h"
 
+#include "platform/Artwork.h"
 #include "platform/Guard.h"
 #include "platform/Metrics.h"
 #include "platform/Text.h"
@@ -126,6 +127,9 @@ void TApplication::Install() {
     });
   }
   SetHintColor(hintColor_);
+  if (icon_.isNull() && qobject_cast<QGuiApplication*>(app) != nullptr) {
+    SetIcon(ProgramIcon());
+  }
 }
 
 void TApplication::SetTitle(const QString& title) {
@@ -261,7 +265,7 @@ void TApplication::Reset() {
   hint_.clear();
   SetHintColor(0x80FFFF);
   hintPause_ = 800;
-  SetIcon(QIcon());
+  SetIcon(ProgramIcon());
   mainForm_ = nullptr;
   captionBeforeMinimise_.clear();
   delete tray_;
@@ -291,6 +295,14 @@ bool TApplication::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::ToolTip:
       if (watched->isWidgetType()) {
         return FilterToolTip(static_cast<QWidget*>(watched), event);
+      }
+      break;
+    case QEvent::Show:
+      if (mainForm_ == nullptr && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget->isWindow() && widget->windowType() == Qt::Window) {
+          SetMainForm(widget);
+        }
       }
       break;
     case QEvent::WindowStateChange:

@@ -101,13 +101,15 @@ class TApplication final : public QObject {
   int16_t HintPause() const { return hintPause_; }
   void SetHintPause(int16_t ms);
 
-  // The program's icon: every window's icon and the tray icon.
+  // The program's icon: every window's icon and the tray icon. Start value:
+  // the program's own icon (Artwork.h).
   QIcon Icon() const { return icon_; }
   void SetIcon(const QIcon& icon);
 
   // The main form: the window whose minimise and restore are the program's
-  // (OnMinimize, OnRestore, the title while minimised). The first form the
-  // program creates sets itself here.
+  // (OnMinimize, OnRestore, the title while minimised). Unless the program
+  // names one, the first ordinary top-level window that is shown (not a
+  // dialog, menu or tooltip) becomes the main form.
   QWidget* MainForm() const;
   void SetMainForm(QWidget* form);
   void Minimize();
@@ -120,10 +122,12 @@ class TApplication final : public QObject {
   // handled WM_CHAR reaches the widget as a key press without text.
   TMessageEvent OnMessage;
 
-  // Runs each time the event queue has run empty, before the program waits
-  // for the next event (also in the loops of modal dialogs). `done` comes in
-  // true; a hook that sets it false is called again as soon as the queue is
-  // empty again, which keeps the program busy, so the program's hooks leave it.
+  // Runs whenever the program is about to wait for the next event, that is
+  // each time the event queue has run empty (also in the loops of modal
+  // dialogs); it may also run once between the events of a burst. While
+  // nothing happens it does not run at all. `done` comes in true; a hook that
+  // sets it false is called again as soon as the program would wait again,
+  // which keeps the program busy, so the program's hooks leave it.
   TIdleEvent OnIdle;
 
   // The main form was minimised / restored from its minimised state.

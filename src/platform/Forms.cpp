@@ -20,7 +20,11 @@ namespace {
 // Escape in a dialog: clicks the cancel button, or does nothing at all.
 class TEscapeFilter final : public QObject {
  public:
-  explicit TEscapeFilter(QDialog& dialog) : QObject(&dialog) { dialog.installEventFilter(this); }
+  explicit TEscapeFilter(QDialog& dialog) : QObject(&dialog) {
+    setObjectName(QLatin1String(kName));
+    dialog.installEventFilter(this);
+  }
+  static constexpr const char* kName = "kd_escape_filter";
   QPointer<QAbstractButton> cancel;
 
  protected:
@@ -40,8 +44,15 @@ class TEscapeFilter final : public QObject {
   }
 };
 
+// Our helper objects have no meta-object of their own; find them by name.
+template <class Helper>
+Helper* HelperOf(QObject& owner) {
+  return dynamic_cast<Helper*>(
+      owner.findChild<QObject*>(QLatin1String(Helper::kName), Qt::FindDirectChildrenOnly));
+}
+
 TEscapeFilter& EscapeFilterOf(QDialog& dialog) {
-  auto* filter = dialog.findChild<TEscapeFilter*>(QString(), Qt::FindDirectChildrenOnly);
+  auto* filter = HelperOf<TEscapeFilter>(dialog);
   return filter != nullptr ? *filter : *new TEscapeFilter(dialog);
 }
 
@@ -49,7 +60,11 @@ TEscapeFilter& EscapeFilterOf(QDialog& dialog) {
 // close() from our own code still closes.
 class TFrameCloseFilter final : public QObject {
  public:
-  explicit TFrameCloseFilter(QWidget& form) : QObject(&form) { form.installEventFilter(this); }
+  explicit TFrameCloseFilter(QWidget& form) : QObject(&form) {
+    setObjectName(QLatin1String(kName));
+    form.installEventFilter(this);
+  }
+  static constexpr const char* kName = "kd_frame_close_filter";
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
@@ -125,6 +140,28 @@ class TActivation final : public QObject {
       MovedTo(WidgetOf(window));
     });
     active_ = WidgetOf(QGuiApplication::focusWindow());
+    gui->installEventFilter(this);
+  }
+
+  // When the active window of the program goes away (a dialog closes), its
+  // owner becomes the active window, as on the classic desktop; not every
+  // window manager (nor the offscreen platform) does that by itself.
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Hide || watched != active_ || !active_->isWindow()) {
+      return false;
+    }
+    QWidget* owner = active_->parentWidget() != nullptr ? active_->parentWidget()->window() : nullptr;
+    if (owner == nullptr || !owner->isVisible() || owner->isMinimized()) {
+      return false;
+    }
+    const QWindow* focus = QGuiApplication::focusWindow();
+    const bool oursHadFocus =
+        focus == active_->windowHandle() ||
+        (focus == nullptr && QGuiApplication::applicationState() == Qt::ApplicationActive);
+    if (oursHadFocus) {
+      owner->activateWindow();
+    }
+    return false;
   }
 
   static QWidget* WidgetOf(QWindow* window) {
@@ -189,7 +226,7 @@ void SetBorderIcons(QWidget& form, TBorderIcons icons) {
     flags |= Qt::WindowMaximizeButtonHint;
   }
   form.setWindowFlags(flags);
-  auto* filter = form.findChild<TFrameCloseFilter*>(QString(), Qt::FindDirectChildrenOnly);
+  auto* filter = HelperOf<TFrameCloseFilter>(form);
   if ((icons & biSystemMenu) == 0 && filter == nullptr) {
     new TFrameCloseFilter(form);
   } else if ((icons & biSystemMenu) != 0) {

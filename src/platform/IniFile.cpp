@@ -403,21 +403,31 @@ bool TIniFile::ReadBool(const QString& section, const QString& ident, bool defau
   return ReadInteger(section, ident, defaultValue ? 1 : 0) != 0;
 }
 
-QStringList TIniFile::ReadSection(const QString& section) {
-  QStringList names;
+template <class Visit>
+void TIniFile::ForEachListed(const QString& section, Visit visit) {
   if (batchDepth_ == 0) Refresh();
   const int s = SectionIndex(section);
-  if (s < 0) return names;
-  // Duplicates are told by the hash of their folded name first.
-  std::unordered_multimap<uint32_t, QByteArrayView> seen;
-  for (const Item& item : sections_[size_t(s)].items) {
+  if (s < 0) return;
+  const std::vector<Item>& items = sections_[size_t(s)].items;
+  // Duplicates are told by the hash of their folded name first; a big
+  // section gets a hash table, a usual one a short list.
+  std::vector<std::pair<uint32_t, QByteArrayView>> few;
+  std::unordered_multimap<uint32_t, QByteArrayView> many;
+  const bool big = items.size() > 64;
+  for (const Item& item : items) {
     if (item.kind != Item::Key) continue;
     const QByteArrayView name = ItemName(item.bytes, item.eolLength);
     bool duplicate = false;
-    const auto [from, to] = seen.equal_range(item.hash);
-    for (auto it = from; it != to && !duplicate; ++it) duplicate = SameName(it->second, name);
+    if (big) {
+      const auto [from, to] = many.equal_range(item.hash);
+      for (auto it = from; it != to && !duplicate; ++it) duplicate = SameName(it->second, name);
+      if (!duplicate) many.emplace(item.hash, name);
+    } else {
+      for (const auto& [hash, other] : few)
+        duplicate = duplicate || (hash == item.hash && SameName(other, name));
+      if (!duplicate) few.emplace_back(item.hash, name);
+    }
     if (duplicate) continue;
-    seen.emplace(item.hash, name);
     // Only what a read by that name can find: no empty values, no names
     // beyond the name bound or that do not survive decoding.
     const QByteArrayView value = ValueOf(item);
@@ -425,9 +435,22 @@ QStringList TIniFile::ReadSection(const QString& section) {
     if (name.isEmpty() || name.contains('\0') || !name.isValidUtf8()) continue;
     const QString text = Decode(name);
     if (CutText(text, kNameBound).size() != text.size()) continue;
-    names.append(text);
+    visit(text, value);
   }
+}
+
+QStringList TIniFile::ReadSection(const QString& section) {
+  QStringList names;
+  ForEachListed(section, [&](const QString& name, QByteArrayView) { names.append(name); });
   return names;
+}
+
+QList<QPair<QString, QString>> TIniFile::ReadSectionValues(const QString& section) {
+  QList<QPair<QString, QString>> pairs;
+  ForEachListed(section, [&](const QString& name, QByteArrayView value) {
+    pairs.append({name, DecodeValue(value)});
+  });
+  return pairs;
 }
 
 namespace {
@@ -438,10 +461,12 @@ void EnsureLineEnd(QByteArray& bytes, uint8_t& eolLength, const QByteArray& eol)
   eolLength = uint8_t(eol.size());
 }
 
-QByteArray KeyLine(QByteArrayView prefix, QByteArrayView value, QByteArrayView eol) {
+QByteArray KeyLine(QByteArrayView prefix, QByteArrayView value, QByteArrayView eol, bool equals = false) {
   QByteArray line;
-  line.reserve(prefix.size() + value.size() + eol.size());
-  line.append(prefix).append(value).append(eol);
+  line.reserve(prefix.size() + 1 + value.size() + eol.size());
+  line.append(prefix);
+  if (equals) line.append('=');
+  line.append(value).append(eol);
   return line;
 }
 
@@ -478,13 +503,14 @@ void TIniFile::WriteString(const QString& section, const QString& ident, const Q
       }
     }
     Section fresh;
+    fresh.items.reserve(8);
     Item header;
     header.kind = Item::Header;
     header.hash = FoldHash(sectionName);
     header.bytes = '[' + sectionName + ']' + eol_;
     header.eolLength = uint8_t(eol_.size());
     fresh.items.push_back(std::move(header));
-    line.bytes = KeyLine(keyName + '=', bytesValue, eol_);
+    line.bytes = KeyLine(keyName, bytesValue, eol_, true);
     fresh.items.push_back(std::move(line));
     sections_.push_back(std::move(fresh));
     batchChanged_ = true;
@@ -507,7 +533,7 @@ void TIniFile::WriteString(const QString& section, const QString& ident, const Q
       while (at > 1 && items[at - 1].kind == Item::Blank) --at;
       Item& before = items[at - 1];
       EnsureLineEnd(before.bytes, before.eolLength, eol_);
-      line.bytes = KeyLine(keyName + '=', bytesValue, eol_);
+      line.bytes = KeyLine(keyName, bytesValue, eol_, true);
       items.insert(items.begin() + qsizetype(at), std::move(line));
       batchChanged_ = true;
     }

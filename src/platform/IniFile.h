@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -54,6 +56,8 @@ class TIniFile {
   // The key names of the section in file order; a key whose value is empty is
   // left out.
   QStringList ReadSection(const QString& section);
+  // The same listing with each key's value as ReadString reads it.
+  QList<QPair<QString, QString>> ReadSectionValues(const QString& section);
 
   // How often the file's bytes were read from disk, and how often the file was
   // replaced by a write: for benchmarks and tests.
@@ -96,6 +100,8 @@ class TIniFile {
   int SectionIndex(const QString& section);
   const Item* FindKeyItem(const QString& section, const QString& ident);
   static QByteArrayView ValueOf(const Item& item);
+  template <class Visit>
+  void ForEachListed(const QString& section, Visit visit);
 
   QString fileName_;
   QByteArray disk_;  // the file's bytes as last read or written; items may point into it

@@ -33,6 +33,8 @@ void TTimer::SetOnTimer(std::function<void(QObject*)> handler) {
 
 bool TTimer::IsRunning() const { return timer_->isActive(); }
 
+int TTimer::RemainingTime() const { return timer_->remainingTime(); }
+
 void TTimer::Update() {
   timer_->stop();
   if (enabled_ && interval_ != 0 && onTimer_) {

@@ -31,6 +31,8 @@ class TTimer final : public QObject {
 
   // True while the underlying timer counts (Enabled, a non-zero Interval and a handler).
   bool IsRunning() const;
+  // Milliseconds to the next tick; -1 when not running.
+  int RemainingTime() const;
 
  private:
   void Update();

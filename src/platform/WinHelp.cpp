@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextFrame>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -64,6 +65,7 @@ class THelpWindow final : public QWidget {
       in.open(QIODevice::ReadOnly);
       browser_->setHtml(QString::fromUtf8(in.read(kMaxHelpFileSize)));
       browser_->document()->setBaseUrl(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
+      KeepRoomAtTheEnd();
       const QString title = browser_->documentTitle();
       setWindowTitle(title.isEmpty() ? QStringLiteral("Help") : title);
     }
@@ -82,6 +84,15 @@ class THelpWindow final : public QWidget {
     browser_->scrollToAnchor(anchor);
   }
 
+  // A blank view's height after the last topic, so that every topic,
+  // the last one too, can be scrolled to the top of the view.
+  void KeepRoomAtTheEnd() {
+    QTextFrame* root = browser_->document()->rootFrame();
+    QTextFrameFormat format = root->frameFormat();
+    format.setBottomMargin(browser_->viewport()->height());
+    root->setFrameFormat(format);
+  }
+
   bool HasAnchor(const QString& anchor) const {
     for (QTextBlock block = browser_->document()->begin(); block.isValid(); block = block.next()) {
       for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -94,6 +105,11 @@ class THelpWindow final : public QWidget {
   }
 
  private:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    KeepRoomAtTheEnd();
+  }
+
   QTextBrowser* browser_;
   QString file_;
   QDateTime stamp_;

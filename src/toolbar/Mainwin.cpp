@@ -26,6 +26,7 @@
 #include "platform/WinHelp.h"
 #include "controls/VisApp.h"
 #include "platform/Paths.h"
+#include "toolbar/Addnew.h"
 #include "toolbar/Execfile.h"
 #include "toolbar/Findapp.h"
 #include "toolbar/Shortcut.h"
@@ -65,6 +66,12 @@ TMainWindowDlg::TMainWindowDlg(QWidget* parent) : QWidget(parent), ui_(std::make
 
 TMainWindowDlg::~TMainWindowDlg() {
   FormDestroy();
+  // The application's hooks point into this window: they go with it.
+  Application().OnMessage = nullptr;
+  Application().OnIdle = nullptr;
+  Application().OnMinimize = nullptr;
+  Application().OnRestore = nullptr;
+  SetInstanceMainWindow(nullptr);
   if (MainWindowDlg == this) {
     MainWindowDlg = nullptr;
   }
@@ -159,6 +166,7 @@ void TMainWindowDlg::ConnectHandlers() {
   ui_->AddNewSpeedButton->OnClick = [this](QObject* s) { RunGuarded([&] { AddNewSpeedButtonClick(s); }); };
   ui_->HelpSpeedButton->OnClick = [this](QObject* s) { RunGuarded([&] { HelpSpeedButtonClick(s); }); };
   ui_->AppIconPanel->OnClick = [this](QObject* s) { RunGuarded([&] { AppIconPanelClick(s); }); };
+  SetOnDropFiles(this, [this](HDROP drop) { RunGuarded([&] { WMDropFiles(drop); }); });
 }
 
 // ---------------------------------------------------------------------------
@@ -551,7 +559,7 @@ void TMainWindowDlg::AppMessage(TMsg& msg, bool& handled) {
   }
   if (msg.Message == WM_DROPFILES &&
       (IsToolBarWindow(msg.Window) || qobject_cast<const TEntryButton*>(msg.Window) != nullptr)) {
-    WMDropFiles(msg.Drop);
+    SendDropFiles(this, msg.Drop);
     handled = true;
   }
 }
@@ -695,6 +703,70 @@ void TMainWindowDlg::AddFile(const QString& /*file*/, bool fromDrop) {
   FormActivate();
 }
 
-void TMainWindowDlg::AddNewSpeedButtonClick(QObject* /*sender*/) {}
+void TMainWindowDlg::AddNewSpeedButtonClick(QObject* /*sender*/) {
+  if (TotalNumber >= kMaxEntries) {
+    ShowLimitMessage();
+    return;
+  }
+  UseDefaultIconLib = false;
+  QString fileName = OpenAppDlgExecute();
+  if (fileName.isEmpty()) {
+    return;
+  }
+  if (IsShortcut(fileName)) {
+    fileName = CutText(ResolveShortcut(fileName), 79);
+    if (fileName == QLatin1String("ERROR")) {
+      ShowShortcutMessage(this);
+      return;
+    }
+  }
+  CurrentAppFile = fileName;
+  {
+    TAddNewAppDlg dialog(this);
+    CenterOnScreen(dialog);
+    ShowModal(dialog);
+  }
+  if (DialogChoice != 1) {
+    return;
+  }
+  AddFile(CurrentAppFile, false);
+  if (WindowPlacement == 0 || WindowPlacement == 1 || WindowPlacement == 3 || WindowPlacement == 4) {
+    PlaceWindowInCorner(this, WindowPlacement);
+  }
+  if (!ui_->RemoveSpeedButton->isEnabled()) {
+    ui_->RemoveSpeedButton->setEnabled(true);
+  }
+}
 
-void TMainWindowDlg::WMDropFiles(TDropFiles* drop) { DragFinish(drop); }
+void TMainWindowDlg::WMDropFiles(TDropFiles* drop) {
+  const uint32_t count = DragQueryFile(drop, 0xFFFF);
+  for (uint32_t i = 0; i < count; ++i) {
+    QString name;
+    DragQueryFile(drop, i, name, 255);
+    if (TotalNumber >= kMaxEntries) {
+      ShowLimitMessage();
+      break;
+    }
+    if (IsShortcut(name)) {
+      name = ResolveShortcut(name);
+      if (name == QLatin1String("ERROR")) {
+        ShowShortcutMessage(this);
+        break;
+      }
+    }
+    UseDefaultIconLib = false;
+    CurrentAppFile = name;
+    {
+      TAddNewAppDlg dialog(this);
+      CenterOnScreen(dialog);
+      ShowModal(dialog);
+    }
+    if (DialogChoice == 1) {
+      AddFile(CurrentAppFile, true);
+      if (!ui_->RemoveSpeedButton->isEnabled()) {
+        ui_->RemoveSpeedButton->setEnabled(true);
+      }
+    }
+  }
+  DragFinish(drop);
+}

@@ -291,6 +291,8 @@ class IniFileTest : public QObject {
     TIniFile ini(Path());
     QCOMPARE(ini.ReadSection(QStringLiteral("s")), (QStringList{"Zed", "B", "C"}));
     QCOMPARE(ini.ReadSection(QStringLiteral("none")), QStringList());
+    using Pairs = QList<QPair<QString, QString>>;
+    QCOMPARE(ini.ReadSectionValues(QStringLiteral("S")), (Pairs{{"Zed", "1"}, {"B", "x=y"}, {"C", " "}}));
   }
 
   void unchangedWritesLeaveTheFileAlone() {

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QIcon>
+#include <QPixmap>
+
+// The program's own artwork, drawn at build time (tools/artwork) and compiled
+// into the program as Qt resources. Glyphs with two images hold them side by
+// side, enabled first and disabled second, as a speed button's glyph with
+// NumGlyphs 2 expects; all have transparent backgrounds.
+namespace artwork {
+
+// The program icon, 32 x 32 and 16 x 16.
+inline constexpr const char* kIcon32 = ":/artwork/kelpdock32.png";
+inline constexpr const char* kIcon16 = ":/artwork/kelpdock16.png";
+
+// Arrow glyphs, two 16 x 16 images each (NumGlyphs 2): the toolbar's scroll
+// buttons (left, right) and the Change Order buttons (up, down).
+inline constexpr const char* kLeft = ":/artwork/left.png";
+inline constexpr const char* kRight = ":/artwork/right.png";
+inline constexpr const char* kUp = ":/artwork/up.png";
+inline constexpr const char* kDown = ":/artwork/down.png";
+
+// The toolbar's add and remove buttons: one 11 x 11 image each (NumGlyphs 1).
+inline constexpr const char* kAdd = ":/artwork/add.png";
+inline constexpr const char* kRemove = ":/artwork/remove.png";
+
+// The toolbar's help button: two 16 x 16 images (NumGlyphs 2).
+inline constexpr const char* kHelp = ":/artwork/help.png";
+
+// A check mark for the Use buttons: one 16 x 16 image.
+inline constexpr const char* kUse = ":/artwork/use.png";
+
+// The About picture: 144 x 72, true colour, a globe with the program's name.
+inline constexpr const char* kAbout = ":/artwork/about.png";
+
+}  // namespace artwork
+
+// The program icon with both its sizes.
+QIcon ProgramIcon();
+
+// One picture of the artwork by its resource name (artwork::kLeft, ...); a
+// null pixmap for a name that is not there.
+QPixmap ArtworkPixmap(const char* name);

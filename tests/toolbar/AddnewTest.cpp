@@ -1,0 +1,244 @@
+#include "app/SharedState.h"
+#include "controls/IconCtls.h"
+#include "platform/Forms.h"
+#include "platform/Image.h"
+#include "platform/Panel.h"
+#include "platform/SpeedButton.h"
+#include "support/DialogDriver.h"
+#include "support/Geometry.h"
+#include "support/TestRegistry.h"
+#include "toolbar/Mainwin.h"
+#include "ToolbarFixture.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+
+namespace {
+
+QString Text(QWidget* dialog, const char* name) {
+  return dialog->findChild<QLineEdit*>(QString::fromLatin1(name))->text();
+}
+
+QStringList MessageLines(QWidget* dialog) {
+  QStringList lines;
+  for (const char* name : {"ErrorMsgLabel1", "ErrorMsgLabel2", "ErrorMsgLabel3"}) {
+    lines << dialog->findChild<QLabel*>(QString::fromLatin1(name))->text();
+  }
+  return lines;
+}
+
+// Drops files on a widget as a file manager does.
+void DropFiles(QWidget* target, const QStringList& files) {
+  QMimeData data;
+  QList<QUrl> urls;
+  for (const QString& file : files) {
+    urls << QUrl::fromLocalFile(file);
+  }
+  data.setUrls(urls);
+  const QPoint at(target->width() / 2, target->height() / 2);
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
+  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &drop);
+}
+
+// Answers the Add dialog: Use, optionally typing parameters behind the path.
+void UseAddDialog(QWidget* dialog, const QString& parameters = {}, const QString& style = {}) {
+  if (!parameters.isEmpty()) {
+    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("CommandLineEdit"));
+    edit->setText(edit->text() + parameters);
+  }
+  if (!style.isEmpty()) {
+    auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("AppWindowStyleComboBox"));
+    combo->setCurrentIndex(combo->findText(style));
+  }
+  ClickButton(dialog, QStringLiteral("Use_Btn"));
+}
+
+const QByteArray kLimit = "The current version of Kelpdock can only handle";
+
+}  // namespace
+
+class AddnewTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void theAddCommandAppendsWhatTheDialogSays() {
+    TProgramDir dir;
+    const QString program = dir.Program(QStringLiteral("MAIL.EXE"));
+    TMainWindowDlg window;
+    window.show();
+    MoveWindow(&window, 5, 5, OuterRect(&window).width(), OuterRect(&window).height(), true);
+
+    QString caption;
+    QString commandLine;
+    OnNextModal([&](QWidget* open) {
+      auto* files = qobject_cast<QFileDialog*>(open);
+      QVERIFY(files != nullptr);
+      QCOMPARE(files->windowTitle(), QStringLiteral("Locate the Application to Add."));
+      OnNextModal([&](QWidget* add) {
+        QCOMPARE(add->windowTitle(), QStringLiteral("Kelpdock v1.2 - Add a New Application"));
+        caption = Text(add, "NewAppCaptionText");
+        commandLine = Text(add, "CommandLineEdit");
+        UseAddDialog(add, QStringLiteral(" /switch"), QStringLiteral("Maximized"));
+      });
+      files->selectFile(program);
+      QMetaObject::invokeMethod(files, "accept");
+    });
+    QTest::mouseClick(window.AddNewSpeedButton(), Qt::LeftButton);
+    QCOMPARE(PendingModalAnswers(), 0);
+    QCOMPARE(caption, QStringLiteral("MAIL.EXE"));
+    QCOMPARE(commandLine, program);
+
+    const QByteArray text = dir.IniText();
+    QVERIFY(text.contains("TotalNumber=1"));
+    QVERIFY(text.contains("AppCommandLine= /switch\n"));
+    QVERIFY(text.contains("AppCaption=MAIL.EXE\n"));
+    QVERIFY(text.contains("AppFileName=" + program.toUtf8() + "\n"));
+    QVERIFY(text.contains("AppWindowStyle=Maximized\n"));
+    QVERIFY(!text.contains("AppCommPort="));
+    QCOMPARE(window.EntryButtons().size(), 1);
+    QVERIFY(window.RemoveSpeedButton()->isEnabled());
+    // The Add command puts a cornered toolbar back into its corner.
+    QCOMPARE(OuterRect(&window).topLeft(), QPoint(640 - OuterRect(&window).width(), 1));
+  }
+
+  void aFullListRefusesBeforeAnyOpenDialog() {
+    TProgramDir dir;
+    dir.WriteIni(dir.Entries(100));
+    TMainWindowDlg window;
+    QStringList lines;
+    OnNextModal([&](QWidget* dialog) {
+      QVERIFY(qobject_cast<QFileDialog*>(dialog) == nullptr);
+      lines = MessageLines(dialog);
+      ClickButton(dialog, QStringLiteral("Button1"));
+    });
+    window.AddNewSpeedButtonClick(&window);
+    QCOMPARE(lines.value(0), QString::fromLatin1(kLimit));
+  }
+
+  void droppedFilesAreOfferedOneByOne() {
+    TProgramDir dir;
+    const QString first = dir.Program(QStringLiteral("ONE.EXE"));
+    const QString second = dir.Program(QStringLiteral("TWO.EXE"));
+    const QString third = dir.Program(QStringLiteral("THREE.EXE"));
+    dir.WriteIni(dir.Entries(1));
+    TMainWindowDlg window;
+    window.show();
+    MoveWindow(&window, 5, 5, OuterRect(&window).width(), OuterRect(&window).height(), true);
+    QStringList offered;
+    OnNextModal([&](QWidget* d) { offered << Text(d, "CommandLineEdit"); UseAddDialog(d); });
+    OnNextModal([&](QWidget* d) { offered << Text(d, "CommandLineEdit"); ClickButton(d, QStringLiteral("Cancel_Btn")); });
+    OnNextModal([&](QWidget* d) { offered << Text(d, "CommandLineEdit"); UseAddDialog(d); });
+    // Dropped on an entry button: the same as on the window.
+    DropFiles(window.EntryButtons().at(0), {first, second, third});
+    QCOMPARE(offered, QStringList({first, second, third}));
+    const QByteArray text = dir.IniText();
+    QVERIFY(text.contains("TotalNumber=3"));
+    QVERIFY(text.contains("AppFileName=" + first.toUtf8()));
+    QVERIFY(!text.contains("AppFileName=" + second.toUtf8()));
+    QVERIFY(text.contains("AppFileName=" + third.toUtf8()));
+    QCOMPARE(text.count("AppCommPort=COM2"), 2);
+    QCOMPARE(window.EntryButtons().size(), 3);
+    // A drop does not move the toolbar.
+    QCOMPARE(OuterRect(&window).topLeft(), QPoint(5, 5));
+  }
+
+  void aDropStopsAtTheLimit() {
+    TProgramDir dir;
+    dir.WriteIni(dir.Entries(99));
+    const QString a = dir.Program(QStringLiteral("A.EXE"));
+    const QString b = dir.Program(QStringLiteral("B.EXE"));
+    TMainWindowDlg window;
+    window.show();
+    QStringList limit;
+    OnNextModal([&](QWidget* d) { UseAddDialog(d); });
+    OnNextModal([&](QWidget* d) {
+      limit = MessageLines(d);
+      ClickButton(d, QStringLiteral("Button1"));
+    });
+    DropFiles(window.MainToolBarPanel(), {a, b});
+    QCOMPARE(limit.value(0), QString::fromLatin1(kLimit));
+    QVERIFY(dir.IniText().contains("TotalNumber=100"));
+    QVERIFY(!dir.IniText().contains("AppFileName=" + b.toUtf8()));
+  }
+
+  void shortcutsResolveOnlyWithTheUpperCaseExtension() {
+    TProgramDir dir;
+    const QString target = dir.Program(QStringLiteral("REAL.EXE"));
+    QByteArray bytes("L\0\0\0junk\0", 10);
+    bytes += target.toUtf8() + QByteArray(1, '\0') + QByteArray(20, '\0');
+    for (const char* name : {"upper.LNK", "lower.lnk"}) {
+      QFile file(dir.Path(QString::fromLatin1(name)));
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(bytes);
+    }
+    TMainWindowDlg window;
+    window.show();
+    QStringList offered;
+    OnNextModal([&](QWidget* d) { offered << Text(d, "CommandLineEdit"); ClickButton(d, QStringLiteral("Cancel_Btn")); });
+    OnNextModal([&](QWidget* d) { offered << Text(d, "CommandLineEdit"); ClickButton(d, QStringLiteral("Cancel_Btn")); });
+    DropFiles(window.MainToolBarPanel(), {dir.Path(QStringLiteral("upper.LNK")), dir.Path(QStringLiteral("lower.lnk"))});
+    QCOMPARE(offered, QStringList({target, dir.Path(QStringLiteral("lower.lnk"))}));
+  }
+
+  void anUnresolvableShortcutEndsTheDrop() {
+    TProgramDir dir;
+    QFile broken(dir.Path(QStringLiteral("broken.LNK")));
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write(QByteArray(64, '\0'));
+    broken.close();
+    const QString after = dir.Program(QStringLiteral("AFTER.EXE"));
+    TMainWindowDlg window;
+    window.show();
+    QStringList lines;
+    int dialogs = 0;
+    OnEveryModal([&](QWidget* d) {
+      ++dialogs;
+      if (d->findChild<QLabel*>(QStringLiteral("ErrorMsgLabel1")) != nullptr) {
+        lines = MessageLines(d);
+        ClickButton(d, QStringLiteral("Button1"));
+      } else {
+        ClickButton(d, QStringLiteral("Cancel_Btn"));
+      }
+    });
+    DropFiles(window.MainToolBarPanel(), {broken.fileName(), after});
+    StopAnsweringModals();
+    QCOMPARE(dialogs, 1);
+    QCOMPARE(lines, QStringList({QStringLiteral("Kelpdock is unable to locate the application associated"),
+                                 QStringLiteral("with this shortcut. The shortcat may be invalid or"),
+                                 QStringLiteral("the application associated with this short may not exist.")}));
+  }
+
+  void aFileWithoutIconsTakesTheDefaultLibrary() {
+    TProgramDir dir;
+    const QString script = dir.Path(QStringLiteral("tool.sh"));
+    QFile file(script);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\necho hi\n");
+    file.close();
+    dir.WriteIni("[Settings]\nDefaultIconLibFileName=" KD_BIN_DIR "/KDICOLIB.DLL\nDefaultIconIndex=3\n");
+    TMainWindowDlg window;
+    window.show();
+    int index = -2;
+    OnNextModal([&](QWidget* d) {
+      index = d->findChild<TIconListBox*>(QStringLiteral("NewAppIconListBox"))->ItemIndex();
+      UseAddDialog(d);
+    });
+    DropFiles(window.MainToolBarPanel(), {script});
+    QCOMPARE(index, 3);
+    const QByteArray text = dir.IniText();
+    QVERIFY(text.contains("AppFileDefaultLibName=" KD_BIN_DIR "/KDICOLIB.DLL"));
+    QVERIFY(text.contains("AppFileIconIndex=3"));
+    QCOMPARE(window.EntryButtons().size(), 1);
+    QVERIFY(!window.EntryButtons().at(0)->EntryIcon->Picture().isNull());
+  }
+};
+
+KD_TEST(AddnewTest)
+#include "AddnewTest.moc"
