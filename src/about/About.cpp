@@ -2,6 +2,7 @@
 
 #include "app/Placement.h"
 #include "app/SharedState.h"
+#include "platform/Artwork.h"
 #include "platform/Forms.h"
 #include "platform/Guard.h"
 
@@ -11,6 +12,7 @@ TAboutDlg::TAboutDlg(QWidget* owner) : QDialog(owner), ui_(std::make_unique<Ui::
   ui_->setupUi(this);
   SetBorderIcons(*this, 0);
   FixSize(*this);
+  ui_->Image1->setPicture(ArtworkPixmap(artwork::kAbout));
   connect(ui_->OK_BTN, &QPushButton::clicked, this, [this] { RunGuarded([this] { OK_BTNClick(); }); });
   FormCreate();
 }

@@ -8,6 +8,7 @@
 #include "app/SharedState.h"
 #include "app/Startup.h"
 #include "platform/Application.h"
+#include "platform/Artwork.h"
 #include "platform/CurrentDir.h"
 #include "platform/Bevel.h"
 #include "platform/DragDrop.h"
@@ -56,6 +57,11 @@ TMainWindowDlg::TMainWindowDlg(QWidget* parent) : QWidget(parent), ui_(std::make
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
   setFocusProxy(ui_->MainToolBarPedestal);
+  ui_->MoveLeftSpeedButton->setGlyph(ArtworkPixmap(artwork::kLeft));
+  ui_->MoveRightSpeedButton->setGlyph(ArtworkPixmap(artwork::kRight));
+  ui_->AddNewSpeedButton->setGlyph(ArtworkPixmap(artwork::kAdd));
+  ui_->RemoveSpeedButton->setGlyph(ArtworkPixmap(artwork::kRemove));
+  ui_->HelpSpeedButton->setGlyph(ArtworkPixmap(artwork::kHelp));
   CreateMenu();
   CreateComponents();
   ConnectHandlers();
@@ -133,6 +139,7 @@ void TMainWindowDlg::CreateComponents() {
   kelpdockApp_->setObjectName(QStringLiteral("KelpdockApp"));
   kelpdockApp_->setHintColor(8454143);
   kelpdockApp_->setHintPause(800);
+  kelpdockApp_->setIcon(ProgramIcon());
   kelpdockApp_->setTitle(QStringLiteral("Kelpdock v1.2"));
 
   runExecFile_ = new TExecFile(this);

@@ -23,6 +23,7 @@ class AboutTest : public QObject {
     QCOMPARE(about.findChild<QLabel*>(QStringLiteral("Version"))->text(), QStringLiteral("Version 1.2.0"));
     auto* image = about.findChild<TImage*>(QStringLiteral("Image1"));
     QCOMPARE(image->size(), QSize(144, 72));
+    QVERIFY(!image->Picture().isNull());
     const QRect outer = OuterRect(&about);
     QCOMPARE(outer.topLeft(), QPoint((1024 - outer.width()) / 2, (768 - outer.height()) / 2));
   }
