@@ -17,6 +17,8 @@
 
 namespace {
 
+constexpr const char* kOutsideProgram = "kdOutsideProgram";
+
 // Escape in a dialog: clicks the cancel button, or does nothing at all.
 class TEscapeFilter final : public QObject {
  public:
@@ -225,7 +227,7 @@ class TActivation final : public QObject {
     const auto widgets = QApplication::topLevelWidgets();
     for (QWidget* widget : widgets) {
       if (widget->windowHandle() == window) {
-        return widget;
+        return widget->property(kOutsideProgram).toBool() ? nullptr : widget;
       }
     }
     return nullptr;
@@ -391,6 +393,8 @@ void SetFormActivation(QWidget* form, std::function<void()> onActivate, std::fun
     TActivation::Get().Set(form, std::move(onActivate), std::move(onDeactivate));
   }
 }
+
+void SetOutsideProgram(QWidget& window) { window.setProperty(kOutsideProgram, true); }
 
 QWidget* ActiveForm() { return TActivation::Get().Active(); }
 

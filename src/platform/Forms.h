@@ -107,6 +107,11 @@ void BringWindowToTop(QWidget* window);
 // Setting empty handlers removes them; they go with the form.
 void SetFormActivation(QWidget* form, std::function<void()> onActivate, std::function<void()> onDeactivate);
 
+// Makes a window count as another program's for activation: the help viewer
+// stands in for the separate help program of the classic desktop, so moving
+// to it and back runs no activate or deactivate handler.
+void SetOutsideProgram(QWidget& window);
+
 // The program's active form as activation tracks it (null before the first).
 QWidget* ActiveForm();
 

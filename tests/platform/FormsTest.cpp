@@ -291,6 +291,17 @@ class FormsTest : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(&a));
     QCOMPARE(log, (QStringList{"A-", "B+", "B-", "A+"}));
 
+    // The help viewer stands for another program.
+    QWidget help;
+    SetOutsideProgram(help);
+    help.show();
+    help.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&help));
+    a.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&a));
+    QCOMPARE(log, (QStringList{"A-", "B+", "B-", "A+"}));
+    help.close();
+
     // A dialog the form opens takes the activation and gives it back.
     log.clear();
     TSmallDialog dialog(&a);
