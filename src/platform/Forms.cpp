@@ -17,6 +17,8 @@
 
 namespace {
 
+constexpr const char* kOutsideProgram = "kdOutsideProgram";
+
 // Escape in a dialog: clicks the cancel button, or does nothing at all.
 class TEscapeFilter final : public QObject {
  public:
@@ -28,7 +30,7 @@ class TEscapeFilter final : public QObject {
   QPointer<QAbstractButton> cancel;
 
  protected:
-  bool eventFilter(QObject*, QEvent* event) override {
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
     if (event->type() != QEvent::KeyPress) {
       return false;
     }
@@ -67,7 +69,7 @@ class TFrameCloseFilter final : public QObject {
   static constexpr const char* kName = "kd_frame_close_filter";
 
  protected:
-  bool eventFilter(QObject*, QEvent* event) override {
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
     if (event->type() == QEvent::Close && event->spontaneous()) {
       event->ignore();
       return true;
@@ -82,6 +84,64 @@ QMargins FrameMargins(const QWidget& window) {
   return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
           outer.bottom() - inner.bottom()};
 }
+
+// A window placed before the window system has put its frame round it (it
+// is not shown yet) grows by that frame once shown. A window placed against
+// the right or bottom edge of the screen, or in its centre, is put back
+// there when its frame becomes known; one placed elsewhere keeps its place.
+class TFrameArrival final : public QObject {
+ public:
+  static constexpr const char* kName = "kd_frame_arrival";
+
+  TFrameArrival(QWidget& window, const TRect& requested)
+      : QObject(&window),
+        window_(window),
+        requested_(requested),
+        screenWidth_(GetSystemMetrics(SM_CXSCREEN)),
+        screenHeight_(GetSystemMetrics(SM_CYSCREEN)) {
+    setObjectName(QLatin1String(kName));
+    window.installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::Show && type != QEvent::Move && type != QEvent::Resize) {
+      return false;
+    }
+    const QWindow* handle = window_.windowHandle();
+    if (!window_.isVisible() || handle == nullptr || handle->frameMargins().isNull()) {
+      return false;  // no frame yet (or the window system gives none)
+    }
+    const QMargins frame = handle->frameMargins();
+    const int width = window_.width() + frame.left() + frame.right();
+    const int height = window_.height() + frame.top() + frame.bottom();
+    const auto place = [](int requestedStart, int requestedSize, int screen, int size) {
+      if (requestedStart + requestedSize == screen) {
+        return screen - size;
+      }
+      if (requestedStart == (screen - requestedSize) / 2) {
+        return (screen - size) / 2;
+      }
+      return requestedStart;
+    };
+    const int x = place(requested_.Left, requested_.Width(), screenWidth_, width);
+    const int y = place(requested_.Top, requested_.Height(), screenHeight_, height);
+    QWidget& window = window_;
+    deleteLater();
+    window.removeEventFilter(this);
+    if (x != requested_.Left || y != requested_.Top) {
+      window.move(x, y);
+    }
+    return false;
+  }
+
+ private:
+  QWidget& window_;
+  TRect requested_;
+  int screenWidth_;
+  int screenHeight_;
+};
 
 struct THandlers {
   std::function<void()> onActivate;
@@ -103,7 +163,7 @@ class TActivation final : public QObject {
       handlers_.erase(form);
       return;
     }
-    const bool known = handlers_.count(form) != 0;
+    const bool known = handlers_.contains(form);
     handlers_[form] = {std::move(onActivate), std::move(onDeactivate)};
     if (!known) {
       connect(form, &QObject::destroyed, this, [this, form] { handlers_.erase(form); });
@@ -171,7 +231,7 @@ class TActivation final : public QObject {
     const auto widgets = QApplication::topLevelWidgets();
     for (QWidget* widget : widgets) {
       if (widget->windowHandle() == window) {
-        return widget;
+        return widget->property(kOutsideProgram).toBool() ? nullptr : widget;
       }
     }
     return nullptr;
@@ -271,6 +331,12 @@ void MoveWindow(QWidget* window, int x, int y, int width, int height, bool repai
     window->move(x, y);  // a top-level window's position is its frame's
     window->resize(std::max(0, width - frame.left() - frame.right()),
                    std::max(0, height - frame.top() - frame.bottom()));
+    delete HelperOf<TFrameArrival>(*window);
+    const bool frameKnown = window->isVisible() && window->windowHandle() != nullptr &&
+                            !window->windowHandle()->frameMargins().isNull();
+    if (!frameKnown && !window->windowFlags().testFlag(Qt::FramelessWindowHint)) {
+      new TFrameArrival(*window, {x, y, x + width, y + height});
+    }
   } else {
     window->setGeometry(x, y, std::max(0, width), std::max(0, height));
   }
@@ -331,6 +397,8 @@ void SetFormActivation(QWidget* form, std::function<void()> onActivate, std::fun
     TActivation::Get().Set(form, std::move(onActivate), std::move(onDeactivate));
   }
 }
+
+void SetOutsideProgram(QWidget& window) { window.setProperty(kOutsideProgram, true); }
 
 QWidget* ActiveForm() { return TActivation::Get().Active(); }
 

@@ -59,9 +59,11 @@ void FixSize(QWidget& form);
 void CenterOnScreen(QWidget& form);
 
 // The outer rectangle of a window in screen coordinates: for a top-level
-// window its frame (title bar and border) as the window system reports it; a
-// window that is not shown yet, or that has no frame (the offscreen platform
-// draws none), has an outer rectangle equal to its client rectangle. For a
+// window its frame (title bar and border) as the window system reports it. A
+// window that is not shown yet has no frame: its outer rectangle is its client
+// rectangle (the window system puts the frame round it when it shows, and
+// MoveWindow keeps such a window where it was meant to be, below). The
+// offscreen platform of the tests gives shown windows a 2-pixel frame. For a
 // child widget: its rectangle in screen coordinates. A null window gives an
 // empty rectangle.
 TRect GetWindowRect(const QWidget* window);
@@ -71,9 +73,12 @@ TRect GetClientRect(const QWidget* window);
 
 // Moves and sizes a window. For a top-level window x, y, width and height are
 // its outer rectangle (the client area is what remains inside the frame
-// margins known at the time; a negative remainder counts as 0); for a child
-// widget its rectangle in the parent's client coordinates. `repaint` asks for
-// the window to be painted again.
+// margins known at the time; a negative remainder counts as 0). A window
+// placed before it has a frame grows by the frame when it is shown; if it was
+// placed against the right or bottom edge of the screen, or centred, it is
+// moved back against that edge, or to the centre, once its frame is known.
+// For a child widget: its rectangle in the parent's client coordinates.
+// `repaint` asks for the window to be painted again.
 void MoveWindow(QWidget* window, int x, int y, int width, int height, bool repaint);
 
 // Keeps a top-level window above all others, or makes it a normal window
@@ -101,6 +106,11 @@ void BringWindowToTop(QWidget* window);
 // program on the way back runs the usual pair. Both run through RunGuarded.
 // Setting empty handlers removes them; they go with the form.
 void SetFormActivation(QWidget* form, std::function<void()> onActivate, std::function<void()> onDeactivate);
+
+// Makes a window count as another program's for activation: the help viewer
+// stands in for the separate help program of the classic desktop, so moving
+// to it and back runs no activate or deactivate handler.
+void SetOutsideProgram(QWidget& window);
 
 // The program's active form as activation tracks it (null before the first).
 QWidget* ActiveForm();

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -43,11 +44,50 @@ TFileByteSource::~TFileByteSource() {
   }
 }
 
+namespace {
+
+// Large enough for the headers and the resource directory of a common program
+// in one read, small enough to cost nothing for a library of many megabytes.
+constexpr size_t kWindowBytes = 64 * 1024;
+
+}  // namespace
+
 bool TFileByteSource::ReadAt(uint64_t offset, void* out, size_t length) const {
   if (fd_ < 0 || !Contains(offset, length)) {
     return false;
   }
   auto* dst = static_cast<uint8_t*>(out);
+  if (length >= kWindowBytes) {
+    return ReadDirect(offset, dst, length);
+  }
+  if (offset < windowOffset_ || offset + length > windowOffset_ + window_.size()) {
+    // Move the window to start at this read; what the file no longer holds
+    // (it shrank under us) is simply not in it.
+    window_.resize(size_t(std::min<uint64_t>(kWindowBytes, size_ - offset)));
+    size_t got = 0;
+    while (got < window_.size()) {
+      const ssize_t n = ::pread(fd_, window_.data() + got, window_.size() - got, off_t(offset + got));
+      if (n < 0 && errno == EINTR) {
+        continue;
+      }
+      if (n <= 0) {
+        break;
+      }
+      got += size_t(n);
+    }
+    window_.resize(got);
+    windowOffset_ = offset;
+    if (length > got) {
+      return false;
+    }
+  }
+  if (length > 0) {
+    std::memcpy(dst, window_.data() + (offset - windowOffset_), length);
+  }
+  return true;
+}
+
+bool TFileByteSource::ReadDirect(uint64_t offset, uint8_t* dst, size_t length) const {
   while (length > 0) {
     const ssize_t n = ::pread(fd_, dst, length, off_t(offset));
     if (n < 0 && errno == EINTR) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // Random access to the bytes of a file (or of a buffer, for the fuzzers) for
 // the icon readers. Every read names its offset and length and fails cleanly
@@ -33,8 +34,11 @@ class TMemoryByteSource final : public TByteSource {
   size_t size_;
 };
 
-// A regular file opened read-only; reads use pread, so nothing beyond what a
-// reader asks for is ever loaded. Directories, FIFOs and devices do not open.
+// A regular file opened read-only. The readers ask for many small pieces
+// (headers, directory entries) lying close together, so small reads are served
+// from one window of the file read at a time with pread: a small file costs one
+// read, and a large library is still never loaded whole. Directories, FIFOs
+// and devices do not open.
 class TFileByteSource final : public TByteSource {
  public:
   explicit TFileByteSource(const QString& fileName);
@@ -47,8 +51,12 @@ class TFileByteSource final : public TByteSource {
   bool ReadAt(uint64_t offset, void* out, size_t length) const override;
 
  private:
+  bool ReadDirect(uint64_t offset, uint8_t* out, size_t length) const;
+
   int fd_ = -1;
   uint64_t size_ = 0;
+  mutable std::vector<uint8_t> window_;  // the bytes at windowOffset_
+  mutable uint64_t windowOffset_ = 0;
 };
 
 // Little-endian fields of the on-disk structures.

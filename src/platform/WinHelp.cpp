@@ -1,6 +1,7 @@
 #include "platform/WinHelp.h"
 
 #include "platform/Application.h"
+#include "platform/Forms.h"
 #include "platform/MessageBox.h"
 #include "platform/Seam.h"
 
@@ -29,6 +30,7 @@ class THelpWindow final : public QWidget {
   THelpWindow() : QWidget(nullptr, Qt::Window) {
     setObjectName(QStringLiteral("HelpViewer"));
     setAttribute(Qt::WA_DeleteOnClose);
+    SetOutsideProgram(*this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     auto* buttons = new QHBoxLayout;

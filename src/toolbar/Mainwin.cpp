@@ -254,8 +254,15 @@ void TMainWindowDlg::SetupMainToolBar() {
   int16_t n = 1;
   while (n <= TotalNumber) {
     const QString section = AppSectionName(n);
-    CurrentAppCaption = IniFile->ReadString(section, QStringLiteral("AppCaption"), QString());
-    const QString fileName = IniFile->ReadString(section, QStringLiteral("AppFileName"), QStringLiteral("Error"));
+    QString fileName;
+    int16_t iconIndex = 0;
+    {
+      // One look at the file for the entry's keys; it ends before any dialog.
+      TIniBatch snapshot(*IniFile);
+      CurrentAppCaption = IniFile->ReadString(section, QStringLiteral("AppCaption"), QString());
+      fileName = IniFile->ReadString(section, QStringLiteral("AppFileName"), QStringLiteral("Error"));
+      iconIndex = static_cast<int16_t>(IniFile->ReadInteger(section, QStringLiteral("AppFileIconIndex"), 0));
+    }
     if (fileName == QLatin1String("Error")) {
       ErrorMsgLine1 = "Your Kelpdock .INI file is damaged.";
       ErrorMsgLine2 = "Please restart Kelpdock. If this problem persist,";
@@ -264,7 +271,7 @@ void TMainWindowDlg::SetupMainToolBar() {
       return;  // the buttons made so far stay; the strip is not repainted
     }
     CurrentAppFile = fileName;
-    CurrentIconIndex = static_cast<int16_t>(IniFile->ReadInteger(section, QStringLiteral("AppFileIconIndex"), 0));
+    CurrentIconIndex = iconIndex;
 
     if (!QFileInfo::exists(CurrentAppFile)) {
       PromptForMissingApplication(this);

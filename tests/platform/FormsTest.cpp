@@ -186,6 +186,41 @@ class FormsTest : public QObject {
     QCOMPARE(GetWindowRect(&form).Left, -100);
   }
 
+  // Placed before it is shown, a window gets its frame later; one placed in a
+  // corner or the centre stays there with its frame.
+  void placementsSurviveTheFrameArriving_data() {
+    QTest::addColumn<int>("x");
+    QTest::addColumn<int>("y");
+    QTest::addColumn<QString>("keeps");
+    QTest::newRow("top-left") << 1 << 1 << "left top";
+    QTest::newRow("bottom-right") << 640 - 458 << 480 - 90 << "right bottom";
+    QTest::newRow("bottom-left") << 1 << 480 - 90 << "left bottom";
+    QTest::newRow("centre") << (640 - 458) / 2 << (480 - 90) / 2 << "centre";
+  }
+  void placementsSurviveTheFrameArriving() {
+    QFETCH(int, x);
+    QFETCH(int, y);
+    QFETCH(QString, keeps);
+    TFixedMetrics metrics(640, 480);
+    ScopedOverride<ISystemMetrics> use(metrics);
+    QWidget form;
+    MoveWindow(&form, x, y, 458, 90, true);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(!form.windowHandle()->frameMargins().isNull());
+    QTRY_VERIFY(form.findChild<QObject*>(QStringLiteral("kd_frame_arrival")) == nullptr);
+    const TRect outer = GetWindowRect(&form);
+    QCOMPARE(form.size(), QSize(458, 90));  // the client keeps its size
+    if (keeps.contains("left")) QCOMPARE(outer.Left, 1);
+    if (keeps.contains("top")) QCOMPARE(outer.Top, 1);
+    if (keeps.contains("right")) QCOMPARE(outer.Right, 640);
+    if (keeps.contains("bottom")) QCOMPARE(outer.Bottom, 480);
+    if (keeps == "centre") {
+      QCOMPARE(outer.Left, (640 - outer.Width()) / 2);
+      QCOMPARE(outer.Top, (480 - outer.Height()) / 2);
+    }
+  }
+
   void updateWindowPaintsOnlyWhatIsInvalid() {
     TPaintCounter form;
     form.resize(100, 60);
@@ -255,6 +290,17 @@ class FormsTest : public QObject {
     a.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&a));
     QCOMPARE(log, (QStringList{"A-", "B+", "B-", "A+"}));
+
+    // The help viewer stands for another program.
+    QWidget help;
+    SetOutsideProgram(help);
+    help.show();
+    help.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&help));
+    a.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&a));
+    QCOMPARE(log, (QStringList{"A-", "B+", "B-", "A+"}));
+    help.close();
 
     // A dialog the form opens takes the activation and gives it back.
     log.clear();

@@ -67,6 +67,20 @@ class WinHelpTest : public QObject {
     QTRY_VERIFY(HelpViewerWindow() == nullptr);
   }
 
+  // Following a link stays in the help text: the topic comes to the top.
+  void linksLeadToTheirTopics() {
+    QVERIFY(WinHelp(nullptr, HelpFile(), HELP_CONTENTS, 2));
+    QWidget* viewer = HelpViewerWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(viewer));
+    auto* browser = viewer->findChild<QTextBrowser*>(QStringLiteral("HelpText"));
+    browser->setFocus();
+    QTest::keyClick(browser, Qt::Key_Tab);  // the first link: "About Kelpdock"
+    QTest::keyClick(browser, Qt::Key_Return);
+    QTRY_COMPARE(TopLine(viewer), QStringLiteral("About Kelpdock"));
+    QVERIFY(WinHelp(nullptr, HelpFile(), HELP_INDEX, 1));
+    QCOMPARE(TopLine(viewer), QStringLiteral("Index"));
+  }
+
   void unknownCommandsDoNothing() {
     TRecordingMessageBox box;
     ScopedOverride<IMessageBoxService> use(box);

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Start-up to the first painted toolbar with 100 entries whose icons come from
+# PE files, against a bare Qt program that shows one empty window: whole
+# processes, interleaved in the same run, on the offscreen platform and (when
+# Xvfb is there) on a private X server. Reports the median wall time, CPU time
+# and peak memory of each and how they compare with the aim (at most 1.3 times the
+# time, at most 10 MB more memory). It measures; it never fails a build.
+# Usage: bench/startup.sh [build-dir] [runs]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build/default}
+runs=${2:-21}
+
+cmake --build "$build" --target startup_kelpdock startup_bare startup_runner kd_generated_resources -j 6 >/dev/null
+kelpdock="$build/bench/startup_kelpdock"
+bare="$build/bench/startup_bare"
+runner="$build/bench/startup_runner"
+library="$build/bin/KDICOLIB.DLL"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/kd-bench-startup.XXXXXX")
+xvfb_pid=
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The program directory: the icon library beside the program and 100 entries,
+# each with a program file of its own (a PE file with icons).
+dir="$work/prog"
+mkdir -p "$dir" "$work/runtime"
+chmod 700 "$work/runtime"
+cp "$library" "$dir/KDICOLIB.DLL"
+ln -s KDICOLIB.DLL "$dir/kdicolib.dll"
+{
+  printf '[Settings]\nWindowPlacement=3\n[AppsInfo]\nTotalNumber=100\n'
+  for k in $(seq 1 100); do
+    file=$(printf '%s/APP%03d.EXE' "$dir" "$k")
+    cp "$library" "$file"
+    printf '[App%d]\nAppCaption=Application %d\nAppFileName=%s\nAppFileIconIndex=%d\n' "$k" "$k" "$file" $((k % 16))
+  done
+} >"$dir/kelpdock.ini"
+cp "$dir/kelpdock.ini" "$work/kelpdock.ini.orig"
+
+bench_platform() {
+  echo "$1, whole processes, interleaved:"
+  QT_QPA_PLATFORM=$1 XDG_RUNTIME_DIR="$work/runtime" "$runner" "$runs" expect=buttons=100 \
+    "bare Qt window" "$bare" -- "kelpdock toolbar" "$kelpdock" "$dir"
+  if ! cmp -s "$dir/kelpdock.ini" "$work/kelpdock.ini.orig"; then
+    echo "  note: start-up changed kelpdock.ini" >&2
+  fi
+}
+
+bench_platform offscreen
+
+if command -v Xvfb >/dev/null; then
+  exec {fd}<> <(:)
+  Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp 2>/dev/null &
+  xvfb_pid=$!
+  read -r -t 20 -u "$fd" display || display=
+  if [ -n "$display" ]; then
+    export DISPLAY=":$display"
+    bench_platform xcb
+  else
+    echo "xcb: Xvfb did not come up" >&2
+  fi
+else
+  echo "xcb: skipped (no Xvfb)"
+fi

@@ -1,0 +1,37 @@
+// Start-up of the toolbar to its first paint, as one whole process: the steps
+// of the program entry, in the program directory given as the only argument
+// (its kelpdock.ini and files), ended right after the toolbar's first paint.
+// Run by bench/startup.sh against startup_bare.
+#include "startup_firstpaint.h"
+
+#include "app/SharedState.h"
+#include "platform/Application.h"
+#include "platform/ProgramPath.h"
+#include "platform/Seam.h"
+#include "platform/Style.h"
+#include "toolbar/Mainwin.h"
+
+#include <QFile>
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: startup_kelpdock PROGRAM-DIRECTORY\n");
+    return 2;
+  }
+  const TStartupClock clock;
+  QApplication app(argc, argv);
+  clock.Phase("application");
+  TFixedProgramPath path(QFile::decodeName(argv[1]) + QStringLiteral("/kelpdock"));
+  ScopedOverride<IProgramPath> seam(path);
+  ApplyClassicLook(app);
+  InitSharedState();
+  Application().SetTitle(QStringLiteral("Kelpdock v1.2"));
+  TMainWindowDlg mainWindow;
+  clock.Phase("window");
+  TQuitOnFirstPaint quit(&mainWindow, [&] {
+    clock.Phase("painted");
+    std::printf("buttons=%lld\n", qlonglong(mainWindow.EntryButtons().size()));
+  });
+  mainWindow.ShowAtStart();
+  return QApplication::exec();
+}
