@@ -132,20 +132,31 @@ inline QImage Solid(int side, QRgb color, bool holes = false) {
   return image;
 }
 
-inline QByteArray Ico(const QList<TImg>& images) {
-  QByteArray b;
+// An icon directory's header: reserved, type 1 (icon), the number of images.
+inline void AddDirectoryHeader(QByteArray& b, qsizetype count) {
   Add16(b, 0);
   Add16(b, 1);
-  Add16(b, uint16_t(images.size()));
+  Add16(b, uint16_t(count));
+}
+
+// What a directory entry says about its image, up to the image's size; an
+// icon file follows it with the image's offset, a group resource with its id.
+inline void AddDirectoryEntry(QByteArray& b, const TImg& i) {
+  b.append(char(i.width & 0xFF))
+      .append(char(i.height & 0xFF))
+      .append(char(i.bpp < 8 ? 1 << i.bpp : 0))
+      .append('\0');
+  Add16(b, 1);
+  Add16(b, uint16_t(i.bpp));
+  Add32(b, uint32_t(i.bytes.size()));
+}
+
+inline QByteArray Ico(const QList<TImg>& images) {
+  QByteArray b;
+  AddDirectoryHeader(b, images.size());
   uint32_t offset = uint32_t(6 + 16 * images.size());
   for (const TImg& i : images) {
-    b.append(char(i.width & 0xFF))
-        .append(char(i.height & 0xFF))
-        .append(char(i.bpp < 8 ? 1 << i.bpp : 0))
-        .append('\0');
-    Add16(b, 1);
-    Add16(b, uint16_t(i.bpp));
-    Add32(b, uint32_t(i.bytes.size()));
+    AddDirectoryEntry(b, i);
     Add32(b, offset);
     offset += uint32_t(i.bytes.size());
   }
@@ -163,18 +174,9 @@ struct TGroup {
 // The icon group resource's bytes; image ids are numbered from `firstId`.
 inline QByteArray GroupDirectory(const QList<TImg>& images, uint16_t firstId) {
   QByteArray b;
-  Add16(b, 0);
-  Add16(b, 1);
-  Add16(b, uint16_t(images.size()));
+  AddDirectoryHeader(b, images.size());
   for (int k = 0; k < images.size(); ++k) {
-    const TImg& i = images[k];
-    b.append(char(i.width & 0xFF))
-        .append(char(i.height & 0xFF))
-        .append(char(i.bpp < 8 ? 1 << i.bpp : 0))
-        .append('\0');
-    Add16(b, 1);
-    Add16(b, uint16_t(i.bpp));
-    Add32(b, uint32_t(i.bytes.size()));
+    AddDirectoryEntry(b, images[k]);
     Add16(b, uint16_t(firstId + k));
   }
   return b;

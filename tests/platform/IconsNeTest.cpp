@@ -2,9 +2,8 @@
 #include "platform/Icons.h"
 #include "support/TestRegistry.h"
 
-#include "IconsFixtures.h"
+#include "IconsChecks.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 using fixture::Dib;
@@ -14,7 +13,10 @@ using fixture::TNeLayout;
 
 namespace {
 
-constexpr QRgb kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kYellow = 0xFFFFFF00;
+using fixture::kBlue;
+using fixture::kGreen;
+using fixture::kRed;
+using fixture::kYellow;
 
 // A named group first, then numbered ones; the first offers three images and
 // must give its 32 x 32 one.
@@ -30,30 +32,19 @@ QList<TGroup> ThreeGroups() {
 class IconsNeTest : public QObject {
   Q_OBJECT
 
-  QTemporaryDir dir_;
+  fixture::TFixtureDir dir_;
 
-  QString Store(const QString& name, const QByteArray& bytes) {
-    const QString path = dir_.filePath(name);
-    if (!fixture::Write(path, bytes)) qFatal("cannot write %s", qPrintable(path));
-    return path;
-  }
+  QString Store(const QString& name, const QByteArray& bytes) { return dir_.Store(name, bytes); }
 
  private Q_SLOTS:
   void init() { InitSharedState(); }
 
   void groupsInTableOrder() {
     const QString path = Store("three.exe", fixture::Ne(ThreeGroups()));
-    QCOMPARE(ExtractIconCount(path), 3);
-    const QList<QRgb> expected{kRed, kGreen, kYellow};
-    for (int i = 0; i < 3; ++i) {
-      const QImage icon = ExtractIcon(path, i);
-      QCOMPARE(icon.size(), QSize(32, 32));
-      QCOMPARE(icon.pixel(3, 20), expected[i]);
-    }
+    fixture::CheckIconColours(path, {kRed, kGreen, kYellow});
     QCOMPARE(qAlpha(ExtractIcon(path, 0).pixel(25, 20)), 0);
     QCOMPARE(qAlpha(ExtractIcon(path, 2).pixel(25, 20)), 0);
     QCOMPARE(qAlpha(ExtractIcon(path, 1).pixel(25, 20)), 255);
-    QVERIFY(ExtractIcon(path, 3).isNull());
   }
 
   void hostileFiles_data() {
@@ -84,25 +75,11 @@ class IconsNeTest : public QObject {
     QFETCH(QByteArray, bytes);
     QFETCH(int, count);
     QFETCH(QRgb, firstIcon);
-    const QString path = Store("hostile.exe", bytes);
-    QCOMPARE(ExtractIconCount(path), count);
-    const QImage icon = ExtractIcon(path, 0);
-    QCOMPARE(icon.isNull(), firstIcon == 0);
-    if (firstIcon != 0) QCOMPARE(icon.pixel(3, 20), firstIcon);
-    if (count > 0) QCOMPARE(ExtractIcon(path, 2).pixel(3, 20), kYellow);
+    fixture::CheckSpoiled(Store("hostile.exe", bytes), count, firstIcon, 2, kYellow);
   }
 
   void everyTruncationIsHandled() {
-    const QByteArray good = fixture::Ne(ThreeGroups());
-    for (qsizetype n = 0; n < good.size(); n += n < 0x200 ? 1 : 7) {
-      const QString path = Store("cut.exe", good.left(n));
-      const int count = ExtractIconCount(path);
-      QVERIFY(count >= 0 && count <= 3);
-      for (int i = 0; i < count; ++i) {
-        const QImage icon = ExtractIcon(path, i);
-        QVERIFY(icon.isNull() || icon.size() == QSize(32, 32));
-      }
-    }
+    fixture::CheckEveryCut(dir_, "cut.exe", fixture::Ne(ThreeGroups()), 0x200, 7, 3);
   }
 };
 

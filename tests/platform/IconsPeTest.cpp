@@ -2,9 +2,8 @@
 #include "platform/Icons.h"
 #include "support/TestRegistry.h"
 
-#include "IconsFixtures.h"
+#include "IconsChecks.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 using fixture::Dib;
@@ -15,8 +14,11 @@ using fixture::TPeLayout;
 
 namespace {
 
-constexpr QRgb kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kYellow = 0xFFFFFF00,
-               kWhite = 0xFFFFFFFF;
+using fixture::kBlue;
+using fixture::kGreen;
+using fixture::kRed;
+using fixture::kWhite;
+using fixture::kYellow;
 
 // Two named groups, then two numbered ones; the first group offers three
 // sizes and must give its 32 x 32 PNG.
@@ -33,13 +35,9 @@ QList<TGroup> FourGroups() {
 class IconsPeTest : public QObject {
   Q_OBJECT
 
-  QTemporaryDir dir_;
+  fixture::TFixtureDir dir_;
 
-  QString Store(const QString& name, const QByteArray& bytes) {
-    const QString path = dir_.filePath(name);
-    if (!fixture::Write(path, bytes)) qFatal("cannot write %s", qPrintable(path));
-    return path;
-  }
+  QString Store(const QString& name, const QByteArray& bytes) { return dir_.Store(name, bytes); }
 
  private Q_SLOTS:
   void init() { InitSharedState(); }
@@ -53,19 +51,11 @@ class IconsPeTest : public QObject {
   void groupsInDirectoryOrder() {
     QFETCH(bool, plus);
     const QString path = Store("four.dll", fixture::Pe(FourGroups(), plus));
-    QCOMPARE(ExtractIconCount(path), 4);
-    const QList<QRgb> expected{kRed, kGreen, kYellow, kWhite};
-    for (int i = 0; i < 4; ++i) {
-      const QImage icon = ExtractIcon(path, i);
-      QCOMPARE(icon.size(), QSize(32, 32));
-      QCOMPARE(icon.format(), QImage::Format_ARGB32_Premultiplied);
-      QCOMPARE(icon.pixel(3, 20), expected[i]);
-    }
+    fixture::CheckIconColours(path, {kRed, kGreen, kYellow, kWhite});
     // The two groups drawn with holes keep them.
     QCOMPARE(qAlpha(ExtractIcon(path, 0).pixel(25, 20)), 0);
     QCOMPARE(qAlpha(ExtractIcon(path, 1).pixel(25, 20)), 0);
     QCOMPARE(qAlpha(ExtractIcon(path, 2).pixel(25, 20)), 255);
-    QVERIFY(ExtractIcon(path, 4).isNull());
     QVERIFY(ExtractIcon(path, -1).isNull());
   }
 
@@ -115,26 +105,12 @@ class IconsPeTest : public QObject {
     QFETCH(QByteArray, bytes);
     QFETCH(int, count);
     QFETCH(QRgb, firstIcon);
-    const QString path = Store("hostile.dll", bytes);
-    QCOMPARE(ExtractIconCount(path), count);
-    const QImage icon = ExtractIcon(path, 0);
-    QCOMPARE(icon.isNull(), firstIcon == 0);
-    if (firstIcon != 0) QCOMPARE(icon.pixel(3, 20), firstIcon);
-    if (count > 0) QCOMPARE(ExtractIcon(path, 3).pixel(3, 20), kWhite);
+    fixture::CheckSpoiled(Store("hostile.dll", bytes), count, firstIcon, 3, kWhite);
   }
 
+  // Every cut through the headers and the directory, then every 13th byte.
   void everyTruncationIsHandled() {
-    const QByteArray good = fixture::Pe(FourGroups());
-    // Every cut through the headers and the directory, then every 13th byte.
-    for (qsizetype n = 0; n < good.size(); n += n < 0x400 ? 1 : 13) {
-      const QString path = Store("cut.dll", good.left(n));
-      const int count = ExtractIconCount(path);
-      QVERIFY(count >= 0 && count <= 4);
-      for (int i = 0; i < count; ++i) {
-        const QImage icon = ExtractIcon(path, i);
-        QVERIFY(icon.isNull() || icon.size() == QSize(32, 32));
-      }
-    }
+    fixture::CheckEveryCut(dir_, "cut.dll", fixture::Pe(FourGroups()), 0x400, 13, 4);
   }
 };
 

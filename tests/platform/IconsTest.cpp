@@ -2,12 +2,11 @@
 #include "platform/Icons.h"
 #include "support/TestRegistry.h"
 
-#include "IconsFixtures.h"
+#include "IconsChecks.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -20,21 +19,17 @@ using fixture::TImg;
 
 Q_DECLARE_METATYPE(QList<fixture::TImg>)
 
-namespace {
-constexpr QRgb kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF;
-}
+using fixture::kBlue;
+using fixture::kGreen;
+using fixture::kRed;
 
 // Icon files and plain images as icon sources, and files that hold no icon.
 class IconsTest : public QObject {
   Q_OBJECT
 
-  QTemporaryDir dir_;
+  fixture::TFixtureDir dir_;
 
-  QString Store(const QString& name, const QByteArray& bytes) {
-    const QString path = dir_.filePath(name);
-    if (!fixture::Write(path, bytes)) qFatal("cannot write %s", qPrintable(path));
-    return path;
-  }
+  QString Store(const QString& name, const QByteArray& bytes) { return dir_.Store(name, bytes); }
 
  private Q_SLOTS:
   void init() { InitSharedState(); }
@@ -123,7 +118,7 @@ class IconsTest : public QObject {
   void plainImagesAreOneIcon() {
     QFETCH(QString, name);
     QFETCH(QByteArray, format);
-    const QString path = dir_.filePath(name);
+    const QString path = dir_.FilePath(name);
     if (format.isEmpty()) {
       QVERIFY(fixture::Write(path,
                              "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"
@@ -142,16 +137,16 @@ class IconsTest : public QObject {
 
   void filesWithoutIcons_data() {
     QTest::addColumn<QString>("path");
-    QTest::newRow("missing") << dir_.filePath("missing.ico");
+    QTest::newRow("missing") << dir_.FilePath("missing.ico");
     QTest::newRow("empty name") << QString();
-    QTest::newRow("directory") << dir_.path();
+    QTest::newRow("directory") << dir_.Path();
     QTest::newRow("Linux executable") << QCoreApplication::applicationFilePath();
     QTest::newRow("empty file") << Store("empty.exe", {});
     QTest::newRow("text") << Store("notes.txt", "just some text\n");
     QTest::newRow("DOS program") << Store("dos.exe", QByteArray("MZ") + QByteArray(126, '\x01'));
     QImage bmp = Solid(32, kRed);
-    bmp.save(dir_.filePath("picture.bmp"), "BMP");
-    QTest::newRow("other image format") << dir_.filePath("picture.bmp");
+    bmp.save(dir_.FilePath("picture.bmp"), "BMP");
+    QTest::newRow("other image format") << dir_.FilePath("picture.bmp");
     QTest::newRow("cursor file") << Store("arrow.cur", [] {
       QByteArray b = Ico({Dib(Solid(32, kRed), 4)});
       b[2] = 2;
@@ -167,7 +162,7 @@ class IconsTest : public QObject {
   }
 
   void fifoDoesNotBlock() {
-    const QString path = dir_.filePath("pipe.ico");
+    const QString path = dir_.FilePath("pipe.ico");
     QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     QCOMPARE(ExtractIconCount(path), 0);
     QVERIFY(ExtractIcon(path, 0).isNull());
@@ -206,12 +201,7 @@ class IconsTest : public QObject {
 
   void everyTruncationIsHandled() {
     const QByteArray good = Ico({Dib(Solid(16, kRed), 4), Png(Solid(32, kGreen))});
-    for (qsizetype n = 0; n < good.size(); ++n) {
-      const QString path = Store("cut.ico", good.left(n));
-      QVERIFY(ExtractIconCount(path) <= 1);
-      const QImage icon = ExtractIcon(path, 0);
-      QVERIFY(icon.isNull() || icon.size() == QSize(32, 32));
-    }
+    fixture::CheckEveryCut(dir_, "cut.ico", good, good.size(), 1, 1);
   }
 };
 
