@@ -163,6 +163,21 @@ class MainwinStartTest : public QObject {
     QVERIFY(dir.IniText().contains("AppFileName=" + dir.Path(QStringLiteral("D/NEW/MAIL.EXE")).toUtf8()));
   }
 
+  void aSearchThatFindsNothingRemovesTheEntry() {
+    TProgramDir dir;
+    QDir(dir.Path(QString())).mkpath(QStringLiteral("C/EMPTY"));
+    TFixedDrives drives({TDrive{dir.Path(QStringLiteral("C/"))}});
+    ScopedOverride<IDriveService> driveSeam(drives);
+    dir.WriteIni("[AppsInfo]\nTotalNumber=1\n[App1]\nAppCaption=Lost\nAppFileName=" +
+                 dir.Path(QStringLiteral("LOST.EXE")).toUtf8() + "\n");
+    OnNextModal([](QWidget* prompt) { ClickButton(prompt, QStringLiteral("Yes_Btn")); });
+    TMainWindowDlg window;
+    QCOMPARE(dir.Boxes.Texts, QStringList{QStringLiteral("The missing application was not found!")});
+    QVERIFY(window.EntryButtons().isEmpty());
+    QVERIFY(dir.IniText().contains("TotalNumber=0"));
+    QVERIFY(!dir.IniText().contains("LOST.EXE"));
+  }
+
   void closeSavesACustomPositionAndExitDoesNot() {
     TProgramDir dir;
     dir.WriteIni("[Settings]\nWindowPlacement=5\nWindowPlacementX=40\nWindowPlacementY=50\n");
