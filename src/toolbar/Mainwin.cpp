@@ -54,6 +54,7 @@ TEntryButton::TEntryButton(QWidget* parent) : QPushButton(parent) {
 
 TMainWindowDlg::TMainWindowDlg(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::MainWindowDlg>()) {
   ui_->setupUi(this);
+  move(95, 161);  // the designed place, kept when the stored placement is none of ours
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
   setFocusProxy(ui_->MainToolBarPedestal);
