@@ -89,9 +89,15 @@ uint16_t VirtualKeyFromQt(int qtKey, bool keypad) {
 
 TShiftState ShiftStateFromQt(Qt::KeyboardModifiers modifiers) {
   TShiftState state = 0;
-  if (modifiers & Qt::ShiftModifier) state |= ssShift;
-  if (modifiers & Qt::AltModifier) state |= ssAlt;
-  if (modifiers & Qt::ControlModifier) state |= ssCtrl;
+  if (modifiers & Qt::ShiftModifier) {
+    state |= ssShift;
+  }
+  if (modifiers & Qt::AltModifier) {
+    state |= ssAlt;
+  }
+  if (modifiers & Qt::ControlModifier) {
+    state |= ssCtrl;
+  }
   return state;
 }
 
@@ -122,8 +128,12 @@ void TApplication::Install() {
       const bool was = programActive_;
       const bool now = state == Qt::ApplicationActive;
       programActive_ = now;
-      if (now && !was && OnActivate) RunGuarded([this] { OnActivate(this); });
-      if (was && !now && OnDeactivate) RunGuarded([this] { OnDeactivate(this); });
+      if (now && !was && OnActivate) {
+        RunGuarded([this] { OnActivate(this); });
+      }
+      if (was && !now && OnDeactivate) {
+        RunGuarded([this] { OnDeactivate(this); });
+      }
     });
   }
   SetHintColor(hintColor_);
@@ -216,7 +226,9 @@ void TApplication::MainFormStateChanged(bool minimised) {
     if (!title_.isEmpty()) {
       mainForm_->setWindowTitle(title_);
     }
-    if (OnMinimize) RunGuarded([this] { OnMinimize(this); });
+    if (OnMinimize) {
+      RunGuarded([this] { OnMinimize(this); });
+    }
   } else {
     // Give the form its own caption back unless its code changed it meanwhile.
     if (!captionBeforeMinimise_.isNull() &&
@@ -224,7 +236,9 @@ void TApplication::MainFormStateChanged(bool minimised) {
       mainForm_->setWindowTitle(captionBeforeMinimise_);
     }
     captionBeforeMinimise_.clear();
-    if (OnRestore) RunGuarded([this] { OnRestore(this); });
+    if (OnRestore) {
+      RunGuarded([this] { OnRestore(this); });
+    }
   }
 }
 
@@ -378,7 +392,9 @@ bool TApplication::FilterToolTip(QWidget* target, QEvent* event) {
   }
   if (hint != hint_) {
     hint_ = hint;
-    if (OnHint) RunGuarded([this] { OnHint(this); });
+    if (OnHint) {
+      RunGuarded([this] { OnHint(this); });
+    }
   }
   if (!canShow || hint.isEmpty()) {
     QToolTip::hideText();

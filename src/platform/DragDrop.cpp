@@ -34,7 +34,7 @@ class TDropRouter final : public QObject {
       handlers_.erase(widget);
       return;
     }
-    const bool known = handlers_.count(widget) != 0;
+    const bool known = handlers_.contains(widget);
     handlers_[widget] = std::move(handler);
     if (!known) {
       connect(widget, &QObject::destroyed, this, [this, widget] { handlers_.erase(widget); });

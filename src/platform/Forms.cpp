@@ -30,7 +30,7 @@ class TEscapeFilter final : public QObject {
   QPointer<QAbstractButton> cancel;
 
  protected:
-  bool eventFilter(QObject*, QEvent* event) override {
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
     if (event->type() != QEvent::KeyPress) {
       return false;
     }
@@ -69,7 +69,7 @@ class TFrameCloseFilter final : public QObject {
   static constexpr const char* kName = "kd_frame_close_filter";
 
  protected:
-  bool eventFilter(QObject*, QEvent* event) override {
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
     if (event->type() == QEvent::Close && event->spontaneous()) {
       event->ignore();
       return true;
@@ -104,7 +104,7 @@ class TFrameArrival final : public QObject {
   }
 
  protected:
-  bool eventFilter(QObject*, QEvent* event) override {
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
     const QEvent::Type type = event->type();
     if (type != QEvent::Show && type != QEvent::Move && type != QEvent::Resize) {
       return false;
@@ -117,8 +117,12 @@ class TFrameArrival final : public QObject {
     const int width = window_.width() + frame.left() + frame.right();
     const int height = window_.height() + frame.top() + frame.bottom();
     const auto place = [](int requestedStart, int requestedSize, int screen, int size) {
-      if (requestedStart + requestedSize == screen) return screen - size;
-      if (requestedStart == (screen - requestedSize) / 2) return (screen - size) / 2;
+      if (requestedStart + requestedSize == screen) {
+        return screen - size;
+      }
+      if (requestedStart == (screen - requestedSize) / 2) {
+        return (screen - size) / 2;
+      }
       return requestedStart;
     };
     const int x = place(requested_.Left, requested_.Width(), screenWidth_, width);
@@ -159,7 +163,7 @@ class TActivation final : public QObject {
       handlers_.erase(form);
       return;
     }
-    const bool known = handlers_.count(form) != 0;
+    const bool known = handlers_.contains(form);
     handlers_[form] = {std::move(onActivate), std::move(onDeactivate)};
     if (!known) {
       connect(form, &QObject::destroyed, this, [this, form] { handlers_.erase(form); });

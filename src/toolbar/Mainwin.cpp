@@ -54,6 +54,7 @@ TEntryButton::TEntryButton(QWidget* parent) : QPushButton(parent) {
 
 TMainWindowDlg::TMainWindowDlg(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::MainWindowDlg>()) {
   ui_->setupUi(this);
+  move(95, 161);  // the designed place, kept when the stored placement is none of ours
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
   setFocusProxy(ui_->MainToolBarPedestal);
@@ -672,6 +673,23 @@ void ShowShortcutMessage(QWidget* owner) {
   ShowErrorMessage(owner);
 }
 
+// Why a dropped name cannot become an entry, or empty when it can. The
+// settings file keeps one line per value, and an entry whose file is not there
+// would only bring up the missing-program prompt at the next rebuild.
+QString WhyNotAddable(const QString& name) {
+  if (name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('\r'))) {
+    return QStringLiteral("its name holds a line break, which the settings file cannot keep.");
+  }
+  const QFileInfo info(name);
+  if (!info.exists()) {
+    return QStringLiteral("the file does not exist (a broken link, or a name that cannot be kept).");
+  }
+  if (!info.isFile() && !info.isDir()) {
+    return QStringLiteral("it is neither a file nor a folder.");
+  }
+  return {};
+}
+
 }  // namespace
 
 // The Open dialog of the Add command: the chosen file, or empty when the user
@@ -760,6 +778,11 @@ void TMainWindowDlg::WMDropFiles(TDropFiles* drop) {
         ShowShortcutMessage(this);
         break;
       }
+    }
+    if (const QString why = WhyNotAddable(name); !why.isEmpty()) {
+      MessageBox(this, QStringLiteral("Kelpdock cannot add ") + name + QStringLiteral(" to the toolbar: ") + why,
+                 ProductTitle, MB_OK | MB_ICONEXCLAMATION);
+      continue;
     }
     UseDefaultIconLib = false;
     CurrentAppFile = name;

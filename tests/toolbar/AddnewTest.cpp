@@ -9,6 +9,12 @@
 #include "support/TestRegistry.h"
 #include "toolbar/Mainwin.h"
 #include "ToolbarFixture.h"
+#include "helpers/ProcessEnv.h"
+#include "helpers/RecordedRun.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -33,18 +39,22 @@ QStringList MessageLines(QWidget* dialog) {
 }
 
 // Drops files on a widget as a file manager does.
-void DropFiles(QWidget* target, const QStringList& files) {
+void DropUrls(QWidget* target, const QList<QUrl>& urls) {
   QMimeData data;
-  QList<QUrl> urls;
-  for (const QString& file : files) {
-    urls << QUrl::fromLocalFile(file);
-  }
   data.setUrls(urls);
   const QPoint at(target->width() / 2, target->height() / 2);
   QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(target, &enter);
   QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(target, &drop);
+}
+
+void DropFiles(QWidget* target, const QStringList& files) {
+  QList<QUrl> urls;
+  for (const QString& file : files) {
+    urls << QUrl::fromLocalFile(file);
+  }
+  DropUrls(target, urls);
 }
 
 // Answers the Add dialog: Use, optionally typing parameters behind the path.
@@ -237,6 +247,77 @@ class AddnewTest : public QObject {
     QVERIFY(text.contains("AppFileIconIndex=3"));
     QCOMPARE(window.EntryButtons().size(), 1);
     QVERIFY(!window.EntryButtons().at(0)->EntryIcon->Picture().isNull());
+  }
+
+  // Things a file manager can drop that no entry can keep are refused one by
+  // one; the rest of the drop goes on and nothing already there is lost.
+  void oddDropsAreRefusedOneByOne() {
+    TProgramDir dir;
+    dir.WriteIni(dir.Entries(2));
+    const QByteArray before = dir.IniText();
+    QVERIFY(QFile::link(dir.Path(QStringLiteral("nowhere")), dir.Path(QStringLiteral("dangling"))));
+    QVERIFY(::mkfifo(QFile::encodeName(dir.Path(QStringLiteral("fifo"))).constData(), 0600) == 0);
+    const QString withNewline = dir.Program(QStringLiteral("two\nlines.EXE"));
+    const QByteArray rawName = QFile::encodeName(dir.Path(QString())) + "/caf\xe9.EXE";
+    const int fd = ::open(rawName.constData(), O_CREAT | O_WRONLY, 0644);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    const QString spaced = dir.Program(QStringLiteral("with blanks and 'quotes'.EXE"));
+    const QString folder = dir.Path(QStringLiteral("a folder"));
+    QDir().mkpath(folder);
+    TMainWindowDlg window;
+    window.show();
+    QStringList offered;
+    OnEveryModal([&](QWidget* d) {
+      offered << Text(d, "CommandLineEdit");
+      ClickButton(d, QStringLiteral("Cancel_Btn"));
+    });
+    QList<QUrl> urls;
+    for (const QString& file : {dir.Path(QStringLiteral("dangling")), dir.Path(QStringLiteral("fifo")), withNewline}) {
+      urls << QUrl::fromLocalFile(file);
+    }
+    urls << QUrl::fromEncoded("file://" + rawName.toPercentEncoding("/"));
+    for (const QString& file : {spaced, folder, QStringLiteral("/dev/null")}) {
+      urls << QUrl::fromLocalFile(file);
+    }
+    DropUrls(window.MainToolBarPanel(), urls);
+    StopAnsweringModals();
+    // A name that does not survive decoding is refused as missing; the rest
+    // that can be kept are offered.
+    QCOMPARE(offered, QStringList({spaced, folder}));  // in drop order
+    QCOMPARE(dir.Boxes.Texts.size(), 5);
+    for (const QString& text : dir.Boxes.Texts) {
+      QVERIFY2(text.startsWith(QStringLiteral("Kelpdock cannot add ")), qPrintable(text));
+    }
+    QCOMPARE(window.EntryButtons().size(), 2);
+    QVERIFY(dir.IniText().contains("TotalNumber=2\n"));
+    QCOMPARE(dir.IniText().count("AppFileName="), before.count("AppFileName="));
+    ::unlink(rawName.constData());
+  }
+
+  void aDroppedProgramStartsFromItsNewButton() {
+    TProgramDir dir;
+    kdtest::TScopedEnv env;
+    const QString record = dir.Path(QStringLiteral("runs.txt"));
+    env.Set("KD_RECORD_FILE", record);
+    const QString program = dir.Path(QStringLiteral("recorder"));
+    QVERIFY(QFile::copy(kdtest::RecordArgsProgram(), program));
+    dir.Program(QStringLiteral("kdicolib.dll"));  // the program has no icons of its own
+    TMainWindowDlg window;
+    window.show();
+    OnNextModal([&](QWidget* d) { UseAddDialog(d, QStringLiteral(" --from-drop")); });
+    DropFiles(window.MainToolBarPanel(), {program});
+    QCOMPARE(window.EntryButtons().size(), 1);
+    const QString before = QDir::currentPath();
+    QTest::mouseClick(window.EntryButtons().at(0), Qt::LeftButton);
+    QDir::setCurrent(before);
+    std::vector<kdtest::TRecordedRun> runs;
+    for (int i = 0; i < 500 && runs.empty(); ++i) {
+      QTest::qWait(10);
+      runs = kdtest::ReadRecordedRuns(record);
+    }
+    QCOMPARE(runs.size(), size_t(1));
+    QCOMPARE(runs[0].Args, QStringList{"--from-drop"});
   }
 };
 

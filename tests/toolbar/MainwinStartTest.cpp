@@ -163,6 +163,39 @@ class MainwinStartTest : public QObject {
     QVERIFY(dir.IniText().contains("AppFileName=" + dir.Path(QStringLiteral("D/NEW/MAIL.EXE")).toUtf8()));
   }
 
+  void placements_data() {
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QPoint>("expected");
+    QTest::newRow("top-left") << QByteArray("WindowPlacement=0") << QPoint(1, 1);
+    QTest::newRow("bottom-right") << QByteArray("WindowPlacement=4") << QPoint(640 - 458, 480 - 68);
+    QTest::newRow("custom") << QByteArray("WindowPlacement=5\nWindowPlacementX=33\nWindowPlacementY=44")
+                            << QPoint(33, 44);
+    QTest::newRow("unknown value keeps the designed place") << QByteArray("WindowPlacement=7") << QPoint(95, 161);
+  }
+  void placements() {
+    QFETCH(QByteArray, settings);
+    QFETCH(QPoint, expected);
+    TProgramDir dir;
+    dir.WriteIni("[Settings]\n" + settings + "\n");
+    TMainWindowDlg window;
+    QCOMPARE(OuterRect(&window).topLeft(), expected);
+  }
+
+  void aSearchThatFindsNothingRemovesTheEntry() {
+    TProgramDir dir;
+    QDir(dir.Path(QString())).mkpath(QStringLiteral("C/EMPTY"));
+    TFixedDrives drives({TDrive{dir.Path(QStringLiteral("C/"))}});
+    ScopedOverride<IDriveService> driveSeam(drives);
+    dir.WriteIni("[AppsInfo]\nTotalNumber=1\n[App1]\nAppCaption=Lost\nAppFileName=" +
+                 dir.Path(QStringLiteral("LOST.EXE")).toUtf8() + "\n");
+    OnNextModal([](QWidget* prompt) { ClickButton(prompt, QStringLiteral("Yes_Btn")); });
+    TMainWindowDlg window;
+    QCOMPARE(dir.Boxes.Texts, QStringList{QStringLiteral("The missing application was not found!")});
+    QVERIFY(window.EntryButtons().isEmpty());
+    QVERIFY(dir.IniText().contains("TotalNumber=0"));
+    QVERIFY(!dir.IniText().contains("LOST.EXE"));
+  }
+
   void closeSavesACustomPositionAndExitDoesNot() {
     TProgramDir dir;
     dir.WriteIni("[Settings]\nWindowPlacement=5\nWindowPlacementX=40\nWindowPlacementY=50\n");
