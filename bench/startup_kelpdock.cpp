@@ -24,8 +24,11 @@ int main(int argc, char** argv) {
   TFixedProgramPath path(QFile::decodeName(argv[1]) + QStringLiteral("/kelpdock"));
   ScopedOverride<IProgramPath> seam(path);
   ApplyClassicLook(app);
+  clock.Phase("look");
   InitSharedState();
+  clock.Phase("state");
   Application().SetTitle(QStringLiteral("Kelpdock v1.2"));
+  clock.Phase("title");
   TMainWindowDlg mainWindow;
   clock.Phase("window");
   TQuitOnFirstPaint quit(&mainWindow, [&] {

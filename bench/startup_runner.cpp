@@ -17,8 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -27,7 +27,7 @@ struct TSample {
   double wallMs = 0;
   double cpuMs = 0;
   double peakKb = 0;
-  std::map<std::string, double> phases;
+  std::vector<std::pair<std::string, double>> phases;  // in the order printed
   std::string output;
 };
 
@@ -78,7 +78,7 @@ TSample RunOnce(const std::vector<char*>& argv) {
     const std::string line = sample.output.substr(at, end - at);
     const size_t eq = line.find("_ms=");
     if (eq != std::string::npos) {
-      sample.phases[line.substr(0, eq)] = std::atof(line.c_str() + eq + 4);
+      sample.phases.emplace_back(line.substr(0, eq), std::atof(line.c_str() + eq + 4));
     }
     at = end + 1;
   }
@@ -106,10 +106,10 @@ struct TProgram {
                 MedianOf(&TSample::cpuMs), MedianOf(&TSample::peakKb) / 1024);
     if (!samples.empty() && !samples.front().phases.empty()) {
       std::printf("   (in the process:");
-      for (const auto& [phase, value] : samples.front().phases) {
+      for (size_t p = 0; p < samples.front().phases.size(); ++p) {
         std::vector<double> values;
-        for (const TSample& s : samples) values.push_back(s.phases.count(phase) ? s.phases.at(phase) : 0);
-        std::printf(" %s %.1f", phase.c_str(), Median(values));
+        for (const TSample& s : samples) values.push_back(p < s.phases.size() ? s.phases[p].second : 0);
+        std::printf(" %s %.1f", samples.front().phases[p].first.c_str(), Median(values));
       }
       std::printf(" ms)");
     }

@@ -60,13 +60,16 @@ bool TFileByteSource::ReadAt(uint64_t offset, void* out, size_t length) const {
   if (length >= kWindowBytes) {
     return ReadDirect(offset, dst, length);
   }
-  if (offset < windowOffset_ || offset + length > windowOffset_ + window_.size()) {
+  if (offset < windowOffset_ || offset + length > windowOffset_ + windowSize_) {
     // Move the window to start at this read; what the file no longer holds
     // (it shrank under us) is simply not in it.
-    window_.resize(size_t(std::min<uint64_t>(kWindowBytes, size_ - offset)));
+    if (!window_) {
+      window_ = std::make_unique_for_overwrite<uint8_t[]>(size_t(std::min<uint64_t>(kWindowBytes, size_)));
+    }
+    const size_t want = size_t(std::min<uint64_t>(kWindowBytes, size_ - offset));
     size_t got = 0;
-    while (got < window_.size()) {
-      const ssize_t n = ::pread(fd_, window_.data() + got, window_.size() - got, off_t(offset + got));
+    while (got < want) {
+      const ssize_t n = ::pread(fd_, window_.get() + got, want - got, off_t(offset + got));
       if (n < 0 && errno == EINTR) {
         continue;
       }
@@ -75,14 +78,14 @@ bool TFileByteSource::ReadAt(uint64_t offset, void* out, size_t length) const {
       }
       got += size_t(n);
     }
-    window_.resize(got);
+    windowSize_ = got;
     windowOffset_ = offset;
     if (length > got) {
       return false;
     }
   }
   if (length > 0) {
-    std::memcpy(dst, window_.data() + (offset - windowOffset_), length);
+    std::memcpy(dst, window_.get() + (offset - windowOffset_), length);
   }
   return true;
 }

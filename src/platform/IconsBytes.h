@@ -4,7 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 // Random access to the bytes of a file (or of a buffer, for the fuzzers) for
 // the icon readers. Every read names its offset and length and fails cleanly
@@ -55,7 +55,8 @@ class TFileByteSource final : public TByteSource {
 
   int fd_ = -1;
   uint64_t size_ = 0;
-  mutable std::vector<uint8_t> window_;  // the bytes at windowOffset_
+  mutable std::unique_ptr<uint8_t[]> window_;  // windowSize_ bytes read at windowOffset_
+  mutable size_t windowSize_ = 0;
   mutable uint64_t windowOffset_ = 0;
 };
 
