@@ -105,3 +105,11 @@ bool TFileByteSource::ReadDirect(uint64_t offset, uint8_t* dst, size_t length) c
   }
   return true;
 }
+
+std::optional<uint32_t> ExeHeaderOffset(const TByteSource& source) {
+  uint8_t dos[64];
+  if (!source.ReadAt(0, dos, sizeof dos) || dos[0] != 'M' || dos[1] != 'Z') {
+    return std::nullopt;
+  }
+  return LeU32(dos + 0x3C);
+}

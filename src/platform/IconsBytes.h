@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 // Random access to the bytes of a file (or of a buffer, for the fuzzers) for
 // the icon readers. Every read names its offset and length and fails cleanly
@@ -66,3 +67,7 @@ inline uint32_t LeU32(const uint8_t* p) {
   return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 inline int32_t LeI32(const uint8_t* p) { return int32_t(LeU32(p)); }
+
+// The offset of the header an MZ stub points to (its word at 0x3C), or nullopt
+// when the source does not start with a whole MZ stub.
+std::optional<uint32_t> ExeHeaderOffset(const TByteSource& source);

@@ -10,8 +10,6 @@ namespace {
 
 constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 constexpr uint32_t kBiRgb = 0;
-// Groups of real icons list a handful of images; beyond this many we stop looking.
-constexpr size_t kMaxImagesPerIcon = 256;
 // Decoding is tried on the best few candidates only, so a group of broken
 // images cannot make us read the whole file many times over.
 constexpr size_t kMaxDecodeAttempts = 3;
@@ -311,4 +309,12 @@ std::vector<uint16_t> ParseIconGroup(const uint8_t* data, size_t size) {
     ids.push_back(LeU16(data + 6 + 14 * i + 12));
   }
   return ids;
+}
+
+std::vector<uint16_t> ReadIconGroup(const TByteSource& source, const TIconImageRef& ref) {
+  std::vector<uint8_t> group(size_t(ref.size));
+  if (!source.ReadAt(ref.offset, group.data(), group.size())) {
+    return {};
+  }
+  return ParseIconGroup(group.data(), group.size());
 }

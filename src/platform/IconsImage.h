@@ -17,6 +17,10 @@ constexpr int kIconSize = 32;
 // real icon image is larger than 256 x 256.
 constexpr int kMaxIconImageSide = 1024;
 constexpr uint64_t kMaxIconImageBytes = 16U << 20;
+// A group lists at most 65535 images of 14 bytes after a 6-byte header.
+constexpr uint32_t kMaxIconGroupBytes = 6 + 14 * 65535;
+// Groups of real icons list a handful of images; beyond this many we stop looking.
+constexpr size_t kMaxImagesPerIcon = 256;
 
 // What an image says about itself in its first bytes.
 struct TIconImageInfo {
@@ -50,3 +54,7 @@ QImage BestIconImage(const TByteSource& source, const std::vector<TIconImageRef>
 // The icon ids listed by an icon group resource (the directory that names the
 // images of one icon, in the RT_GROUP_ICON layout); empty when malformed.
 std::vector<uint16_t> ParseIconGroup(const uint8_t* data, size_t size);
+
+// Reads the icon group resource at `ref` and lists its icon ids; empty when
+// it cannot be read or is malformed.
+std::vector<uint16_t> ReadIconGroup(const TByteSource& source, const TIconImageRef& ref);

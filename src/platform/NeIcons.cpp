@@ -16,7 +16,6 @@ constexpr uint16_t kIntegerId = 0x8000;
 constexpr uint64_t kMaxTableBytes = 0x10000;
 // Shifts beyond this would place resources past any file we could hold.
 constexpr uint16_t kMaxAlignShift = 24;
-constexpr uint64_t kMaxGroupBytes = 6 + 14 * 65535;
 
 struct TNameInfo {
   uint64_t offset = 0;
@@ -71,11 +70,11 @@ class TNeResources {
 
  private:
   bool Load() {
-    uint8_t dos[64];
-    if (!source_.ReadAt(0, dos, sizeof dos) || dos[0] != 'M' || dos[1] != 'Z') {
+    const auto header = ExeHeaderOffset(source_);
+    if (!header) {
       return false;
     }
-    const uint64_t ne = LeU32(dos + 0x3C);
+    const uint64_t ne = *header;
     uint8_t h[0x28];
     if (!source_.ReadAt(ne, h, sizeof h) || h[0] != 'N' || h[1] != 'E') {
       return false;
@@ -135,15 +134,11 @@ QImage NeIcon(const TByteSource& source, int index) {
     return {};
   }
 
-  const auto groupRef = ne.Data(ne.Record(groups->first + 12 * size_t(index)), kMaxGroupBytes);
+  const auto groupRef = ne.Data(ne.Record(groups->first + 12 * size_t(index)), kMaxIconGroupBytes);
   if (!groupRef) {
     return {};
   }
-  std::vector<uint8_t> group(size_t(groupRef->size));
-  if (!source.ReadAt(groupRef->offset, group.data(), group.size())) {
-    return {};
-  }
-  const std::vector<uint16_t> ids = ParseIconGroup(group.data(), group.size());
+  const std::vector<uint16_t> ids = ReadIconGroup(source, *groupRef);
 
   std::vector<TNameInfo> images;
   for (size_t i = 0; i < icons->second; ++i) {
@@ -162,7 +157,7 @@ QImage NeIcon(const TByteSource& source, int index) {
     if (const auto ref = ne.Data(*it, kMaxIconImageBytes)) {
       refs.push_back(*ref);
     }
-    if (refs.size() >= 256) {
+    if (refs.size() >= kMaxImagesPerIcon) {
       break;
     }
   }

@@ -18,8 +18,6 @@ constexpr uint32_t kRtGroupIcon = 14;
 // The Windows loader refuses images with more sections than this.
 constexpr size_t kMaxSections = 96;
 constexpr uint32_t kHighBit = 0x80000000U;
-// A group lists at most 65535 images of 14 bytes after a 6-byte header.
-constexpr uint32_t kMaxGroupBytes = 6 + 14 * 65535;
 
 struct TSection {
   uint32_t virtualAddress = 0;
@@ -132,11 +130,11 @@ class TPeResources {
 
  private:
   bool Load() {
-    uint8_t dos[64];
-    if (!source_.ReadAt(0, dos, sizeof dos) || dos[0] != 'M' || dos[1] != 'Z') {
+    const auto header = ExeHeaderOffset(source_);
+    if (!header) {
       return false;
     }
-    const uint32_t peOffset = LeU32(dos + 0x3C);
+    const uint32_t peOffset = *header;
     uint8_t nt[24];
     if (!source_.ReadAt(peOffset, nt, sizeof nt) || std::memcmp(nt, "PE\0\0", 4) != 0) {
       return false;
@@ -245,15 +243,11 @@ QImage PeIcon(const TByteSource& source, int index) {
     return {};
   }
 
-  const auto groupRef = pe.ResourceData(groupEntries[size_t(index)], kMaxGroupBytes);
+  const auto groupRef = pe.ResourceData(groupEntries[size_t(index)], kMaxIconGroupBytes);
   if (!groupRef) {
     return {};
   }
-  std::vector<uint8_t> group(size_t(groupRef->size));
-  if (!source.ReadAt(groupRef->offset, group.data(), group.size())) {
-    return {};
-  }
-  const std::vector<uint16_t> ids = ParseIconGroup(group.data(), group.size());
+  const std::vector<uint16_t> ids = ReadIconGroup(source, *groupRef);
 
   // Image resources are numbered; look them up by id.
   std::vector<TDirEntry> images;
@@ -274,7 +268,7 @@ QImage PeIcon(const TByteSource& source, int index) {
     if (const auto ref = pe.ResourceData(*it, uint32_t(kMaxIconImageBytes))) {
       refs.push_back(*ref);
     }
-    if (refs.size() >= 256) {
+    if (refs.size() >= kMaxImagesPerIcon) {
       break;
     }
   }
