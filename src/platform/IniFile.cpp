@@ -209,19 +209,21 @@ TIniFile::TIniFile(const QString& fileName) : fileName_(fileName) { Parse(); }
 
 TIniFile::~TIniFile() = default;
 
+TIniFile::DiskIdentity TIniFile::IdentityOf(const struct stat& st) {
+  return {true,
+          uint64_t(st.st_dev),
+          uint64_t(st.st_ino),
+          int64_t(st.st_size),
+          int64_t(st.st_mtim.tv_sec),
+          int64_t(st.st_mtim.tv_nsec),
+          int64_t(st.st_ctim.tv_sec),
+          int64_t(st.st_ctim.tv_nsec)};
+}
+
 void TIniFile::Refresh() {
   DiskIdentity now;
   struct stat st {};
-  if (::stat(Local(fileName_).constData(), &st) == 0) {
-    now.exists = true;
-    now.device = st.st_dev;
-    now.inode = st.st_ino;
-    now.size = st.st_size;
-    now.mtimeSec = st.st_mtim.tv_sec;
-    now.mtimeNsec = st.st_mtim.tv_nsec;
-    now.ctimeSec = st.st_ctim.tv_sec;
-    now.ctimeNsec = st.st_ctim.tv_nsec;
-  }
+  if (::stat(Local(fileName_).constData(), &st) == 0) now = IdentityOf(st);
   if (now == identity_ && !unreadable_) return;
   if (!now.exists) {
     identity_ = now;
@@ -249,14 +251,7 @@ void TIniFile::Load() {
   struct stat st {};
   bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxFileSize;
   if (ok) {
-    identity_ = {true,
-                 uint64_t(st.st_dev),
-                 uint64_t(st.st_ino),
-                 int64_t(st.st_size),
-                 int64_t(st.st_mtim.tv_sec),
-                 int64_t(st.st_mtim.tv_nsec),
-                 int64_t(st.st_ctim.tv_sec),
-                 int64_t(st.st_ctim.tv_nsec)};
+    identity_ = IdentityOf(st);
     QByteArray bytes;
     bytes.reserve(qsizetype(st.st_size) + 1);
     char buffer[65536];
@@ -631,15 +626,7 @@ void TIniFile::Store() {
   unreadable_ = false;
   identity_ = {};
   struct stat st {};
-  if (::stat(Local(fileName_).constData(), &st) == 0)
-    identity_ = {true,
-                 uint64_t(st.st_dev),
-                 uint64_t(st.st_ino),
-                 int64_t(st.st_size),
-                 int64_t(st.st_mtim.tv_sec),
-                 int64_t(st.st_mtim.tv_nsec),
-                 int64_t(st.st_ctim.tv_sec),
-                 int64_t(st.st_ctim.tv_nsec)};
+  if (::stat(Local(fileName_).constData(), &st) == 0) identity_ = IdentityOf(st);
   Parse();
 }
 

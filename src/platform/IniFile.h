@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+struct stat;
+
 // A profile (INI) file: sections in square brackets, "key=value" lines.
 //
 // Reading: names are matched without regard to letter case, blanks around a
@@ -85,6 +87,8 @@ class TIniFile {
     int64_t size = 0, mtimeSec = 0, mtimeNsec = 0, ctimeSec = 0, ctimeNsec = 0;
     bool operator==(const DiskIdentity&) const = default;
   };
+  // What tells one version of the file from another.
+  static DiskIdentity IdentityOf(const struct stat& st);
 
   void Refresh();
   void Load();

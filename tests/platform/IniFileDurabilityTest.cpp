@@ -1,5 +1,6 @@
 #include "platform/IniFile.h"
 #include "platform/PlatformError.h"
+#include "support/FileHelpers.h"
 #include "support/TestRegistry.h"
 
 #include <QDir>
@@ -10,47 +11,13 @@
 
 #include <csignal>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace {
-
-void Put(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  QCOMPARE(f.write(bytes), bytes.size());
-}
-
-QByteArray Get(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  return f.readAll();
-}
-
-// Lowers the file-size limit for its lifetime: a write beyond it fails with
-// EFBIG, as on a full disk (permission bits do not stop root).
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit lower = saved_;
-    lower.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &lower);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previous_);
-  }
-
- private:
-  rlimit saved_{};
-  void (*previous_)(int) = nullptr;
-};
-
-}  // namespace
+using testfiles::FileSizeLimit;
+using testfiles::Get;
+using testfiles::Put;
 
 // Every write replaces the file whole or not at all.
 class IniFileDurabilityTest : public QObject {
