@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -25,15 +26,29 @@ void ShowPlatformError(const QString& message);
 // A slot for connect() that enters `handler` through RunGuarded. The handler
 // gets the signal's arguments when it takes them, else none:
 //   connect(button, &QPushButton::clicked, this, Guarded([this] { Use_BtnClick(); }));
+// The slot object behind Guarded. Qt finds how many of a signal's arguments a
+// slot takes by trying the counts in turn, so each call operator says by its
+// constraint which counts it accepts.
+template <class Handler>
+struct TGuardedSlot {
+  Handler handler;
+
+  template <class... Args>
+    requires std::is_invocable_v<const Handler&, const Args&...>
+  void operator()(const Args&... args) const {
+    const auto arguments = std::forward_as_tuple(args...);
+    RunGuarded([&] { std::apply(handler, arguments); });
+  }
+
+  template <class... Args>
+    requires(sizeof...(Args) > 0 && !std::is_invocable_v<const Handler&, const Args&...> &&
+             std::is_invocable_v<const Handler&>)
+  void operator()(const Args&... /*ignored*/) const {
+    RunGuarded([this] { handler(); });
+  }
+};
+
 template <class Handler>
 auto Guarded(Handler handler) {
-  return [handler = std::move(handler)](const auto&... args) {
-    RunGuarded([&] {
-      if constexpr (std::is_invocable_v<const Handler&, decltype(args)...>) {
-        handler(args...);
-      } else {
-        handler();
-      }
-    });
-  };
+  return TGuardedSlot<Handler>{std::move(handler)};
 }
