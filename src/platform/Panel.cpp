@@ -3,8 +3,29 @@
 #include "platform/Bevels.h"
 #include "platform/Metrics.h"
 
+#include <QChildEvent>
 #include <QMouseEvent>
 #include <QPainter>
+
+namespace {
+
+class TBorderOverlay final : public QWidget {
+ public:
+  explicit TBorderOverlay(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* /*event*/) override {
+    QPainter painter(this);
+    painter.setPen(ColorToQColor(clWindowFrame));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+  }
+};
+
+}  // namespace
 
 TPanel::TPanel(QWidget* parent) : QWidget(parent) {}
 
@@ -39,7 +60,30 @@ void TPanel::setBorderWidth(int value) {
 void TPanel::setBorderStyle(TBorderStyle value) {
   if (borderStyle_ != value) {
     borderStyle_ = value;
+    if (borderStyle_ == bsSingle && borderOverlay_ == nullptr) {
+      borderOverlay_ = new TBorderOverlay(this);
+      borderOverlay_->setGeometry(rect());
+      borderOverlay_->show();
+    } else if (borderStyle_ != bsSingle) {
+      delete borderOverlay_;
+      borderOverlay_ = nullptr;
+    }
     update();
+  }
+}
+
+void TPanel::childEvent(QChildEvent* event) {
+  QWidget::childEvent(event);
+  // Children added later would stack above the border: keep it on top.
+  if (event->added() && borderOverlay_ != nullptr && event->child() != borderOverlay_) {
+    borderOverlay_->raise();
+  }
+}
+
+void TPanel::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (borderOverlay_ != nullptr) {
+    borderOverlay_->setGeometry(rect());
   }
 }
 

@@ -47,6 +47,8 @@ class TPanel : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void childEvent(QChildEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   TBevelCut bevelInner_ = bvNone;
@@ -56,4 +58,8 @@ class TPanel : public QWidget {
   TBorderStyle borderStyle_ = bsNone;
   int32_t color_ = -16;  // clBtnFace
   QString caption_;
+  // The single border lies outside the children's area on the platform we
+  // imitate; drawn on a see-through child kept above the others, no child
+  // can cover it.
+  QWidget* borderOverlay_ = nullptr;
 };
