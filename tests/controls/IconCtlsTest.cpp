@@ -34,6 +34,22 @@ QByteArray Library(int count, int shift = 0) {
   return fixture::Pe(groups);
 }
 
+// A library of `count` icons in a temporary folder of its own.
+struct TLibraryFile {
+  QTemporaryDir dir;
+  QString path = dir.filePath(QStringLiteral("lib.dll"));
+  [[nodiscard]] bool Write(int count, int shift = 0) const {
+    return fixture::Write(path, Library(count, shift));
+  }
+};
+
+// Three columns of two rows, listing `file`.
+void LoadGrid(TIconListBox& box, const QString& file) {
+  box.SetXIcons(3);
+  box.SetYIcons(2);
+  box.SetFileName(file);
+}
+
 // Classic 32-pixel icons; the scroll bars as wide as the style really draws
 // them, so that the rows of the layout are the rows that were sized for.
 struct TMetricsFixture {
@@ -117,13 +133,10 @@ class IconCtlsTest : public QObject {
   void cellsFillColumnsAndScrollSideways() {
     const int bar = StyleScrollBar();
     TMetricsFixture m(bar);
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("lib.dll"));
-    QVERIFY(fixture::Write(file, Library(12)));
+    TLibraryFile lib;
+    QVERIFY(lib.Write(12));
     TIconListBox box;
-    box.SetXIcons(3);
-    box.SetYIcons(2);
-    box.SetFileName(file);
+    LoadGrid(box, lib.path);
     box.show();
     QCoreApplication::processEvents();
     const int column = (box.width() + 3 - 3) / 3;
@@ -241,16 +254,13 @@ class IconCtlsTest : public QObject {
   // a file removed after loading leaves the drawn icons and no others.
   void cachingReadsAnIconWhenItIsFirstDrawn() {
     TMetricsFixture m(StyleScrollBar());
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("lib.dll"));
-    QVERIFY(fixture::Write(file, Library(12)));
+    TLibraryFile lib;
+    QVERIFY(lib.Write(12));
     TIconListBox box;
-    box.SetXIcons(3);
-    box.SetYIcons(2);
-    box.SetFileName(file);
+    LoadGrid(box, lib.path);
     box.show();
     QCOMPARE(CellCentre(box, 1), IconColour(1));
-    QVERIFY(QFile::remove(file));
+    QVERIFY(QFile::remove(lib.path));
     QCOMPARE(CellCentre(box, 1), IconColour(1));
     box.SetItemIndex(11);
     QCOMPARE(CellCentre(box, 11), Rgb(ColorToQColor(clHighlight)));
@@ -262,18 +272,15 @@ class IconCtlsTest : public QObject {
   // back on keeps them.
   void cachingOffReadsEveryIconAtOnce() {
     TMetricsFixture m(StyleScrollBar());
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("lib.dll"));
-    QVERIFY(fixture::Write(file, Library(12)));
+    TLibraryFile lib;
+    QVERIFY(lib.Write(12));
     TIconListBox box;
-    box.SetXIcons(3);
-    box.SetYIcons(2);
-    box.SetFileName(file);
+    LoadGrid(box, lib.path);
     box.show();
     QCOMPARE(CellCentre(box, 1), IconColour(1));
     // The same name, new contents: only the reload can show them.
-    QVERIFY(QFile::remove(file));
-    QVERIFY(fixture::Write(file, Library(12, 6)));
+    QVERIFY(QFile::remove(lib.path));
+    QVERIFY(lib.Write(12, 6));
     box.SetItemIndex(3);
     QGuiApplication::setOverrideCursor(Qt::PointingHandCursor);
     box.SetEnableCaching(false);
@@ -281,7 +288,7 @@ class IconCtlsTest : public QObject {
     QGuiApplication::restoreOverrideCursor();
     QCOMPARE(box.ItemIndex(), 0);
     QCOMPARE(box.Count(), 12);
-    QVERIFY(QFile::remove(file));
+    QVERIFY(QFile::remove(lib.path));
     QCOMPARE(CellCentre(box, 1), IconColour(1 + 6));
     box.SetItemIndex(11);
     box.SetEnableCaching(true);
@@ -294,13 +301,10 @@ class IconCtlsTest : public QObject {
   // selected and on the control's colour otherwise.
   void cellsShowTheirIconOnTheirBrush() {
     TMetricsFixture m(StyleScrollBar());
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("lib.dll"));
-    QVERIFY(fixture::Write(file, Library(12)));
+    TLibraryFile lib;
+    QVERIFY(lib.Write(12));
     TIconListBox box;
-    box.SetXIcons(3);
-    box.SetYIcons(2);
-    box.SetFileName(file);
+    LoadGrid(box, lib.path);
     box.SetItemIndex(2);
     box.show();
     const QRgb window = Rgb(ColorToQColor(clWindow));
@@ -352,13 +356,10 @@ class IconCtlsTest : public QObject {
       }
     };
     TMetricsFixture m(StyleScrollBar());
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("lib.dll"));
-    QVERIFY(fixture::Write(file, Library(4)));
+    TLibraryFile lib;
+    QVERIFY(lib.Write(4));
     TFailingBox box;
-    box.SetXIcons(3);
-    box.SetYIcons(2);
-    box.SetFileName(file);
+    LoadGrid(box, lib.path);
     box.show();
     QCOMPARE(CellCentre(box, 1), Rgb(ColorToQColor(clWindow)));
     QCOMPARE(CellCentre(box, 2), IconColour(2));
@@ -367,16 +368,15 @@ class IconCtlsTest : public QObject {
   // Only the user's changes of the selection raise OnClick.
   void userSelectionRaisesClickAndDoubleClick() {
     TMetricsFixture m(StyleScrollBar());
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("lib.dll"));
-    QVERIFY(fixture::Write(file, Library(5)));
+    TLibraryFile lib;
+    QVERIFY(lib.Write(5));
     TIconListBox box;
     box.SetXIcons(3);
     box.SetYIcons(2);
     box.show();
     QSignalSpy clicks(&box, &TIconListBox::OnClick);
     QSignalSpy doubles(&box, &TIconListBox::OnDblClick);
-    box.SetFileName(file);
+    box.SetFileName(lib.path);
     box.SetItemIndex(1);
     QCoreApplication::processEvents();
     QCOMPARE(clicks.count(), 0);

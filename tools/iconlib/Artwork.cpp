@@ -28,6 +28,26 @@ void Window(TCanvas& c, int x0, int y0, int x1, int y1, QRgb client) {
   c.HLine(x1 - 3, x1 - 1, y0 + 3, Black);
 }
 
+// A filled box with an outline one pixel outside it.
+void OutlinedBox(TCanvas& c, int x0, int y0, int x1, int y1, QRgb fill, QRgb outline) {
+  c.Fill(x0, y0, x1, y1, fill);
+  c.Frame(x0 - 1, y0 - 1, x1 + 1, y1 + 1, outline);
+}
+
+// A raised casing: bevelled on its own edge, outlined in black just outside.
+void RaisedCasing(TCanvas& c, int x0, int y0, int x1, int y1, QRgb face, QRgb light, QRgb dark) {
+  c.Fill(x0, y0, x1, y1, face);
+  c.Bevel(x0, y0, x1, y1, light, dark);
+  c.Frame(x0 - 1, y0 - 1, x1 + 1, y1 + 1, Black);
+}
+
+// A screen sunk into its casing: the bevel runs just outside it, dark on the
+// top and left.
+void SunkScreen(TCanvas& c, int x0, int y0, int x1, int y1, QRgb face, QRgb dark, QRgb light) {
+  c.Fill(x0, y0, x1, y1, face);
+  c.Bevel(x0 - 1, y0 - 1, x1 + 1, y1 + 1, dark, light);
+}
+
 void DosPrompt(TCanvas& c) {
   Window(c, 1, 3, 30, 28, Black);
   c.Text5x7(4, 13, "C:\\>", Silver);
@@ -56,11 +76,8 @@ void Program(TCanvas& c) {
 
 void Terminal(TCanvas& c) {
   // Monitor casing with the screen sunk into it, on a small stand.
-  c.Fill(2, 1, 29, 23, Silver);
-  c.Bevel(2, 1, 29, 23, White, Gray);
-  c.Frame(1, 0, 30, 24, Black);
-  c.Fill(5, 4, 26, 19, Black);
-  c.Bevel(4, 3, 27, 20, Gray, White);
+  RaisedCasing(c, 2, 1, 29, 23, Silver, White, Gray);
+  SunkScreen(c, 5, 4, 26, 19, Black, Gray, White);
   for (int y = 6; y <= 16; y += 2) {
     c.HLine(7, 7 + ((y * 7) % 13) + 4, y, Lime);
   }
@@ -68,9 +85,8 @@ void Terminal(TCanvas& c) {
   c.Px(25, 22, Lime);
   c.HLine(20, 23, 22, Gray);
   c.Fill(11, 25, 20, 26, Gray);
-  c.Fill(6, 27, 25, 30, Silver);
+  OutlinedBox(c, 6, 27, 25, 30, Silver, Black);
   c.HLine(6, 25, 27, White);
-  c.Frame(5, 26, 26, 31, Black);
   c.VLine(10, 25, 26, Black);
   c.VLine(21, 25, 26, Black);
 }
@@ -133,8 +149,7 @@ void Globe(TCanvas& c) {
 }
 
 void Mail(TCanvas& c) {
-  c.Fill(2, 8, 29, 25, White);
-  c.Frame(1, 7, 30, 26, Black);
+  OutlinedBox(c, 2, 8, 29, 25, White, Black);
   // The flap, and the folds from the bottom corners.
   c.Line(2, 8, 15, 18, Black);
   c.Line(29, 8, 16, 18, Black);
@@ -143,17 +158,14 @@ void Mail(TCanvas& c) {
   c.HLine(2, 30, 27, Gray);
   c.VLine(31, 8, 27, Gray);
   // A stamp and a postmark.
-  c.Fill(24, 10, 28, 14, Red);
-  c.Frame(23, 9, 29, 15, Maroon);
+  OutlinedBox(c, 24, 10, 28, 14, Red, Maroon);
   c.Px(26, 12, Yellow);
 }
 
 void News(TCanvas& c) {
   // Two sheets, the back one offset.
-  c.Fill(6, 2, 29, 27, Silver);
-  c.Frame(5, 1, 30, 28, Black);
-  c.Fill(2, 4, 26, 30, White);
-  c.Frame(1, 3, 27, 31, Black);
+  OutlinedBox(c, 6, 2, 29, 27, Silver, Black);
+  OutlinedBox(c, 2, 4, 26, 30, White, Black);
   // Masthead, a picture and columns of text.
   c.Fill(3, 5, 25, 13, Black);
   c.Text5x7(5, 6, "N", White);
@@ -244,12 +256,9 @@ void Folder(TCanvas& c) {
 }
 
 void Calculator(TCanvas& c) {
-  c.Fill(5, 1, 26, 30, Gray);
-  c.Bevel(5, 1, 26, 30, Silver, Black);
-  c.Frame(4, 0, 27, 31, Black);
+  RaisedCasing(c, 5, 1, 26, 30, Gray, Silver, Black);
   // Display.
-  c.Fill(8, 3, 23, 9, Teal);
-  c.Bevel(7, 2, 24, 10, Black, White);
+  SunkScreen(c, 8, 3, 23, 9, Teal, Black, White);
   c.Text3x5(9, 4, "1994", Black);
   // Keys: four columns of white keys, the last one red.
   for (int row = 0; row < 4; ++row) {
@@ -418,8 +427,7 @@ void Book(TCanvas& c) {
   c.HLine(7, 28, 25, Silver);
   c.HLine(7, 28, 27, Silver);
   c.VLine(6, 2, 28, Black);
-  c.Fill(11, 7, 23, 11, Yellow);
-  c.Frame(10, 6, 24, 12, Olive);
+  OutlinedBox(c, 11, 7, 23, 11, Yellow, Olive);
   c.HLine(12, 22, 16, Red);
   c.HLine(12, 20, 18, Red);
 }

@@ -152,36 +152,32 @@ const std::map<QChar, std::array<uint8_t, 5>>& Font3x5() {
   return font;
 }
 
-}  // namespace
-
-void TCanvas::Text5x7(int x, int y, const QString& text, QRgb c) {
+// A glyph holds one byte a pixel row, its `width` pixels in the low bits with
+// the leftmost highest; characters stand one pixel apart.
+template <size_t Rows>
+void DrawText(TCanvas& canvas, const std::map<QChar, std::array<uint8_t, Rows>>& font, int width, int x,
+              int y, const QString& text, QRgb c) {
   for (QChar ch : text) {
-    const auto it = Font5x7().find(ch);
-    if (it != Font5x7().end()) {
-      for (int r = 0; r < 7; ++r) {
-        for (int k = 0; k < 5; ++k) {
-          if ((it->second[size_t(r)] >> (4 - k)) & 1) {
-            Px(x + k, y + r, c);
+    const auto it = font.find(ch);
+    if (it != font.end()) {
+      for (int r = 0; r < int(Rows); ++r) {
+        for (int k = 0; k < width; ++k) {
+          if ((it->second[size_t(r)] >> (width - 1 - k)) & 1) {
+            canvas.Px(x + k, y + r, c);
           }
         }
       }
     }
-    x += 6;
+    x += width + 1;
   }
 }
 
+}  // namespace
+
+void TCanvas::Text5x7(int x, int y, const QString& text, QRgb c) {
+  DrawText(*this, Font5x7(), 5, x, y, text, c);
+}
+
 void TCanvas::Text3x5(int x, int y, const QString& text, QRgb c) {
-  for (QChar ch : text) {
-    const auto it = Font3x5().find(ch);
-    if (it != Font3x5().end()) {
-      for (int r = 0; r < 5; ++r) {
-        for (int k = 0; k < 3; ++k) {
-          if ((it->second[size_t(r)] >> (2 - k)) & 1) {
-            Px(x + k, y + r, c);
-          }
-        }
-      }
-    }
-    x += 4;
-  }
+  DrawText(*this, Font3x5(), 3, x, y, text, c);
 }
