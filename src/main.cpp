@@ -1,5 +1,5 @@
-#include "app/SharedState.h"
 #include <QWidget>
+#include "app/SharedState.h"
 
 #include "platform/Application.h"
 #include "platform/Style.h"

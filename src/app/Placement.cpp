@@ -3,7 +3,6 @@
 #include "platform/Forms.h"
 #include "platform/Metrics.h"
 
-
 void PlaceWindowInCorner(QWidget* window, int16_t mode) {
   const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
   const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
@@ -13,12 +12,28 @@ void PlaceWindowInCorner(QWidget* window, int16_t mode) {
   int x = 0;
   int y = 0;
   switch (mode) {
-    case 0: x = 1; y = 1; break;
-    case 1: x = 1; y = screenHeight - height; break;
-    case 2: x = (screenWidth - width) / 2; y = (screenHeight - height) / 2; break;
-    case 3: x = screenWidth - width; y = 1; break;
-    case 4: x = screenWidth - width; y = screenHeight - height; break;
-    default: return;  // never passed
+    case 0:
+      x = 1;
+      y = 1;
+      break;
+    case 1:
+      x = 1;
+      y = screenHeight - height;
+      break;
+    case 2:
+      x = (screenWidth - width) / 2;
+      y = (screenHeight - height) / 2;
+      break;
+    case 3:
+      x = screenWidth - width;
+      y = 1;
+      break;
+    case 4:
+      x = screenWidth - width;
+      y = screenHeight - height;
+      break;
+    default:
+      return;  // never passed
   }
   MoveWindow(window, x, y, width, height, true);
 }

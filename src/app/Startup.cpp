@@ -1,8 +1,8 @@
 #include "app/Startup.h"
 
+#include <QWidget>
 #include "app/Prefs.h"
 #include "app/SharedState.h"
-#include <QWidget>
 
 #include "platform/Application.h"
 #include "platform/ExitProcs.h"

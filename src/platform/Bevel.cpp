@@ -5,9 +5,7 @@
 
 #include <QPainter>
 
-TBevel::TBevel(QWidget* parent) : QWidget(parent) {
-  setAttribute(Qt::WA_TransparentForMouseEvents);
-}
+TBevel::TBevel(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
 
 void TBevel::setStyle(TBevelStyle value) {
   if (style_ != value) {

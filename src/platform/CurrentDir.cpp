@@ -4,9 +4,9 @@
 
 #include <QFile>
 
+#include <unistd.h>
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 void ChangeCurrentDirectory(const QString& dir) {
   const QByteArray native = QFile::encodeName(dir);

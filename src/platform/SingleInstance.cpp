@@ -90,7 +90,8 @@ bool PreviousInstanceRunning() {
   if (state.lockFd >= 0) {
     return false;  // we are the running copy
   }
-  const QByteArray path = QFile::encodeName(LockDirectory() + QLatin1Char('/') + InstanceKey() + QStringLiteral(".lock"));
+  const QByteArray path =
+      QFile::encodeName(LockDirectory() + QLatin1Char('/') + InstanceKey() + QStringLiteral(".lock"));
   const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) {
     return false;  // no lock possible here: better a second copy than none

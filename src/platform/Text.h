@@ -11,7 +11,8 @@ template <int Bound>
 class TBoundedText {
  public:
   TBoundedText() = default;
-  TBoundedText(const QString& value) : value_(CutText(value, Bound)) {}  // NOLINT(google-explicit-constructor)
+  TBoundedText(const QString& value)
+      : value_(CutText(value, Bound)) {}  // NOLINT(google-explicit-constructor)
   TBoundedText(const char* value) : value_(CutText(QString::fromUtf8(value), Bound)) {}  // NOLINT
 
   TBoundedText& operator=(const QString& value) {

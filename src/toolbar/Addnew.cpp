@@ -15,7 +15,8 @@ TAddNewAppDlg::TAddNewAppDlg(QWidget* owner) : QDialog(owner), ui_(std::make_uni
   SetBorderIcons(*this, 0);
   FixSize(*this);
   connect(ui_->Use_Btn, &QPushButton::clicked, this, [this] { RunGuarded([this] { Use_BtnClick(); }); });
-  connect(ui_->Cancel_Btn, &QPushButton::clicked, this, [this] { RunGuarded([this] { Cancel_BtnClick(); }); });
+  connect(ui_->Cancel_Btn, &QPushButton::clicked, this,
+          [this] { RunGuarded([this] { Cancel_BtnClick(); }); });
   connect(ui_->Help_Btn, &QPushButton::clicked, this, [this] { RunGuarded([this] { Help_BtnClick(); }); });
   FormCreate();
 }
@@ -64,4 +65,6 @@ void TAddNewAppDlg::Cancel_BtnClick() {
 void TAddNewAppDlg::Help_BtnClick() { WinHelp(this, Application().HelpFile(), HELP_INDEX, 2); }
 
 // Escape is the Cancel button.
-void TAddNewAppDlg::reject() { RunGuarded([this] { Cancel_BtnClick(); }); }
+void TAddNewAppDlg::reject() {
+  RunGuarded([this] { Cancel_BtnClick(); });
+}

@@ -13,7 +13,8 @@ TCantLocateAppDlg::TCantLocateAppDlg(QWidget* owner)
   SetBorderIcons(*this, 0);
   FixSize(*this);
   connect(ui_->Yes_Btn, &QPushButton::clicked, this, [this] { RunGuarded([this] { Yes_BtnClick(); }); });
-  connect(ui_->Remove_Btn, &QPushButton::clicked, this, [this] { RunGuarded([this] { Remove_BtnClick(); }); });
+  connect(ui_->Remove_Btn, &QPushButton::clicked, this,
+          [this] { RunGuarded([this] { Remove_BtnClick(); }); });
   connect(ui_->Exit_Button, &QPushButton::clicked, this, [this] { RunGuarded([this] { Exit_BtnClick(); }); });
   FormCreate();
 }

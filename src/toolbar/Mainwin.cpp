@@ -7,10 +7,11 @@
 #include "app/Prefs.h"
 #include "app/SharedState.h"
 #include "app/Startup.h"
+#include "controls/VisApp.h"
 #include "platform/Application.h"
 #include "platform/Artwork.h"
-#include "platform/CurrentDir.h"
 #include "platform/Bevel.h"
+#include "platform/CurrentDir.h"
 #include "platform/DragDrop.h"
 #include "platform/ExitProcs.h"
 #include "platform/Forms.h"
@@ -21,12 +22,11 @@
 #include "platform/MessageBox.h"
 #include "platform/Metrics.h"
 #include "platform/Panel.h"
+#include "platform/Paths.h"
 #include "platform/SingleInstance.h"
 #include "platform/SpeedButton.h"
 #include "platform/Timer.h"
 #include "platform/WinHelp.h"
-#include "controls/VisApp.h"
-#include "platform/Paths.h"
 #include "toolbar/Addnew.h"
 #include "toolbar/Execfile.h"
 #include "toolbar/Findapp.h"
@@ -41,6 +41,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 
+#include <ranges>
+
 namespace {
 
 constexpr int kPitch = 48;  // every entry button stands on this pitch
@@ -48,11 +50,10 @@ constexpr int kMaxEntries = 100;
 
 }  // namespace
 
-TEntryButton::TEntryButton(QWidget* parent) : QPushButton(parent) {
-  EntryIcon = new TImage(this);
-}
+TEntryButton::TEntryButton(QWidget* parent) : QPushButton(parent) { EntryIcon = new TImage(this); }
 
-TMainWindowDlg::TMainWindowDlg(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::MainWindowDlg>()) {
+TMainWindowDlg::TMainWindowDlg(QWidget* parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::MainWindowDlg>()) {
   ui_->setupUi(this);
   move(95, 161);  // the designed place, kept when the stored placement is none of ours
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -107,7 +108,9 @@ void TMainWindowDlg::CreateMenu() {
     action->setObjectName(QString::fromLatin1(name));
     return action;
   };
-  auto separator = [this](const char* name) { popupMenu_->addSeparator()->setObjectName(QString::fromLatin1(name)); };
+  auto separator = [this](const char* name) {
+    popupMenu_->addSeparator()->setObjectName(QString::fromLatin1(name));
+  };
 
   // Commands whose dialogs are not part of this program yet stay disabled.
   add("Options", "Options")->setEnabled(false);
@@ -123,9 +126,11 @@ void TMainWindowDlg::CreateMenu() {
   connect(add("AboutKelpdock1", "Help"), &QAction::triggered, this,
           [this] { RunGuarded([this] { HelpSpeedButtonClick(this); }); });
   separator("N2");
-  connect(add("About1", "About"), &QAction::triggered, this, [this] { RunGuarded([this] { About1Click(this); }); });
+  connect(add("About1", "About"), &QAction::triggered, this,
+          [this] { RunGuarded([this] { About1Click(this); }); });
   separator("N4");
-  connect(add("Exit1", "Exit"), &QAction::triggered, this, [this] { RunGuarded([this] { Exit1Click(this); }); });
+  connect(add("Exit1", "Exit"), &QAction::triggered, this,
+          [this] { RunGuarded([this] { Exit1Click(this); }); });
 
   // The menu belongs to the strip: a right click on the strip or on a button in
   // it opens the menu; elsewhere in the window nothing opens.
@@ -163,8 +168,12 @@ void TMainWindowDlg::CreateComponents() {
 void TMainWindowDlg::MainToolBarTimerTimer(QObject* /*sender*/) {}
 
 void TMainWindowDlg::ConnectHandlers() {
-  ui_->MoveLeftSpeedButton->OnClick = [this](QObject* s) { RunGuarded([&] { MoveLeftSpeedButtonClick(s); }); };
-  ui_->MoveRightSpeedButton->OnClick = [this](QObject* s) { RunGuarded([&] { MoveRightSpeedButtonClick(s); }); };
+  ui_->MoveLeftSpeedButton->OnClick = [this](QObject* s) {
+    RunGuarded([&] { MoveLeftSpeedButtonClick(s); });
+  };
+  ui_->MoveRightSpeedButton->OnClick = [this](QObject* s) {
+    RunGuarded([&] { MoveRightSpeedButtonClick(s); });
+  };
   ui_->MoveLeftSpeedButton->OnMouseDown = [this](QObject* s, Qt::MouseButton b) {
     RunGuarded([&] { MoveLeftSpeedButtonMouseDown(s, b); });
   };
@@ -180,7 +189,9 @@ void TMainWindowDlg::ConnectHandlers() {
 // ---------------------------------------------------------------------------
 // Layout and scrolling
 
-void TMainWindowDlg::ComputeIdealToolBarWidth() { ToolBarWidth = static_cast<int16_t>(MaxIconsShown * kPitch + 2); }
+void TMainWindowDlg::ComputeIdealToolBarWidth() {
+  ToolBarWidth = static_cast<int16_t>(MaxIconsShown * kPitch + 2);
+}
 
 int16_t TMainWindowDlg::ComputeMaxBarWidth() {
   const int screen = GetSystemMetrics(SM_CXSCREEN);
@@ -244,9 +255,9 @@ void TMainWindowDlg::SetupMainToolBar() {
 
   // 8. Buttons of an earlier build go, last first.
   if (ToolBarRebuildReason != 2) {
-    QList<TEntryButton*> buttons = EntryButtons();
-    for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
-      delete *it;
+    const QList<TEntryButton*> buttons = EntryButtons();
+    for (TEntryButton* button : std::views::reverse(buttons)) {
+      delete button;
     }
   }
 
@@ -306,10 +317,11 @@ void TMainWindowDlg::SetupMainToolBar() {
     button->setGeometry(x, 0, kPitch, buttonHeight);
     button->setToolTip(CurrentAppCaption);
     button->setFocusPolicy(Qt::StrongFocus);
-    connect(button, &QPushButton::clicked, this, [this, button] { RunGuarded([&] { AppIconPanelClick(button); }); });
+    connect(button, &QPushButton::clicked, this,
+            [this, button] { RunGuarded([&] { AppIconPanelClick(button); }); });
     button->EntryIcon->OnClick = [this](QObject* s) { RunGuarded([&] { AppIconPanelClick(s); }); };
-    button->EntryIcon->setGeometry(5, (buttonHeight - GetSystemMetrics(SM_CYICON)) / 2, GetSystemMetrics(SM_CXICON),
-                                   GetSystemMetrics(SM_CYICON));
+    button->EntryIcon->setGeometry(5, (buttonHeight - GetSystemMetrics(SM_CYICON)) / 2,
+                                   GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
 
     button->setObjectName(QStringLiteral("AppSpeedButton") + QString::number(n));
     button->setText(QString());
@@ -450,10 +462,17 @@ void TMainWindowDlg::FormCreate() {
   ui_->AppIconPanel->setColor(ToolBarBarColor);
   setWindowTitle(ToolBarCaption);
   switch (WindowViewSettings) {
-    case 0: SetStayOnTop(*this, false); break;
-    case 1: SetStayOnTop(*this, true); break;
-    case 2: startMinimized_ = true; break;
-    default: break;
+    case 0:
+      SetStayOnTop(*this, false);
+      break;
+    case 1:
+      SetStayOnTop(*this, true);
+      break;
+    case 2:
+      startMinimized_ = true;
+      break;
+    default:
+      break;
   }
   FillInToolBar();
   ui_->MoveLeftSpeedButton->setEnabled(false);
@@ -461,7 +480,8 @@ void TMainWindowDlg::FormCreate() {
     ui_->RemoveSpeedButton->setEnabled(false);
   }
   SetInstanceMainWindow(this);
-  SetFormActivation(this, [this] { FormActivate(); }, [this] { FormDeactivate(); });
+  SetFormActivation(
+      this, [this] { FormActivate(); }, [this] { FormDeactivate(); });
 }
 
 void TMainWindowDlg::PlaceAtStart() {
@@ -469,12 +489,15 @@ void TMainWindowDlg::PlaceAtStart() {
     case 0:
     case 1:
     case 3:
-    case 4: PlaceWindowInCorner(this, WindowPlacement); break;
+    case 4:
+      PlaceWindowInCorner(this, WindowPlacement);
+      break;
     case 5:
       MoveWindow(this, WindowPlacementX, WindowPlacementY, GetWindowRect(this).Width(),
                  GetWindowRect(this).Height(), true);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -491,9 +514,9 @@ void TMainWindowDlg::AcceptDropsEverywhere() {
   DragAcceptFiles(ui_->MainToolBarPanel, true);
   DragAcceptFiles(ui_->AppIconPanel, true);
   DragAcceptFiles(ui_->MainToolBarPedestal, true);
-  QList<TEntryButton*> buttons = EntryButtons();
-  for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
-    DragAcceptFiles(*it, true);
+  const QList<TEntryButton*> buttons = EntryButtons();
+  for (TEntryButton* button : std::views::reverse(buttons)) {
+    DragAcceptFiles(button, true);
   }
 }
 
@@ -614,7 +637,7 @@ void TMainWindowDlg::changeEvent(QEvent* event) { QWidget::changeEvent(event); }
 
 void TMainWindowDlg::AppIconPanelClick(QObject* sender) {
   // Which entry: buttons stand on a 48-pixel pitch in the strip.
-  const TEntryButton* button = qobject_cast<const TEntryButton*>(sender);
+  const auto* button = qobject_cast<const TEntryButton*>(sender);
   if (button == nullptr) {
     if (const auto* icon = qobject_cast<const TImage*>(sender)) {
       button = qobject_cast<const TEntryButton*>(icon->parentWidget());
@@ -627,7 +650,8 @@ void TMainWindowDlg::AppIconPanelClick(QObject* sender) {
   const QString section = AppSectionName(k);
   const QString fileName = IniFile->ReadString(section, QStringLiteral("AppFileName"), QString());
   const QString commandLine = IniFile->ReadString(section, QStringLiteral("AppCommandLine"), QString());
-  const QString windowStyle = IniFile->ReadString(section, QStringLiteral("AppWindowStyle"), QStringLiteral("Normal"));
+  const QString windowStyle =
+      IniFile->ReadString(section, QStringLiteral("AppWindowStyle"), QStringLiteral("Normal"));
   if (fileName.isEmpty()) {
     return;
   }
@@ -704,10 +728,11 @@ QString TMainWindowDlg::OpenAppDlgExecute() {
   // Names on Linux keep their case: offer both spellings of each extension.
   QStringList patterns;
   for (const char* ext : {"exe", "com", "bat", "pif", "hlp", "lnk"}) {
-    patterns << QStringLiteral("*.") + QString::fromLatin1(ext) << QStringLiteral("*.") + QString::fromLatin1(ext).toUpper();
+    patterns << QStringLiteral("*.") + QString::fromLatin1(ext)
+             << QStringLiteral("*.") + QString::fromLatin1(ext).toUpper();
   }
-  dialog.setNameFilters({QStringLiteral("Programs (*.exe,*.com,*.bat,*.pif,*.hlp,*.lnk) (") + patterns.join(QLatin1Char(' ')) +
-                             QStringLiteral(")"),
+  dialog.setNameFilters({QStringLiteral("Programs (*.exe,*.com,*.bat,*.pif,*.hlp,*.lnk) (") +
+                             patterns.join(QLatin1Char(' ')) + QStringLiteral(")"),
                          QStringLiteral("All files (*)")});
   if (ShowModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
     return {};
@@ -780,7 +805,8 @@ void TMainWindowDlg::WMDropFiles(TDropFiles* drop) {
       }
     }
     if (const QString why = WhyNotAddable(name); !why.isEmpty()) {
-      MessageBox(this, QStringLiteral("Kelpdock cannot add ") + name + QStringLiteral(" to the toolbar: ") + why,
+      MessageBox(this,
+                 QStringLiteral("Kelpdock cannot add ") + name + QStringLiteral(" to the toolbar: ") + why,
                  ProductTitle, MB_OK | MB_ICONEXCLAMATION);
       continue;
     }

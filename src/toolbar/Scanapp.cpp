@@ -84,4 +84,6 @@ void TFoundAppDlg::Close_BtnClick() {
 }
 
 // Escape is the Close button.
-void TFoundAppDlg::reject() { RunGuarded([this] { Close_BtnClick(); }); }
+void TFoundAppDlg::reject() {
+  RunGuarded([this] { Close_BtnClick(); });
+}

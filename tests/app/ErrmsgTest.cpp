@@ -36,7 +36,8 @@ class ErrmsgTest : public QObject {
       ClickButton(dialog, QStringLiteral("Button1"));
     });
     ShowErrorMessage(nullptr);
-    QCOMPARE(shown, QStringList({QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")}));
+    QCOMPARE(shown,
+             QStringList({QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")}));
     QCOMPARE(caption, QStringLiteral("Kelpdock v1.2"));
 
     // The next message has no third line: the old one is not shown again.

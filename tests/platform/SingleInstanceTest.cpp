@@ -53,7 +53,8 @@ class SingleInstanceTest : public QObject {
     // One of them must give way, with exit code 0; the other keeps running.
     QElapsedTimer waited;
     waited.start();
-    while (first.state() == QProcess::Running && second.state() == QProcess::Running && waited.elapsed() < 10000) {
+    while (first.state() == QProcess::Running && second.state() == QProcess::Running &&
+           waited.elapsed() < 10000) {
       QTest::qWait(50);
     }
     QTest::qWait(500);  // the survivor must still run a while later

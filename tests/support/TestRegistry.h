@@ -15,6 +15,6 @@ int Register(const char* name, Factory factory);
 
 }  // namespace kdtest
 
-#define KD_TEST(Class)                                                                   \
-  static const int kdRegistered##Class = ::kdtest::Register(                             \
-      #Class, [] { return std::unique_ptr<QObject>(std::make_unique<Class>()); });
+#define KD_TEST(Class)                   \
+  static const int kdRegistered##Class = \
+      ::kdtest::Register(#Class, [] { return std::unique_ptr<QObject>(std::make_unique<Class>()); });

@@ -1,5 +1,8 @@
+#include "ToolbarFixture.h"
 #include "app/SharedState.h"
 #include "controls/IconCtls.h"
+#include "helpers/ProcessEnv.h"
+#include "helpers/RecordedRun.h"
 #include "platform/Forms.h"
 #include "platform/Image.h"
 #include "platform/Panel.h"
@@ -8,9 +11,6 @@
 #include "support/Geometry.h"
 #include "support/TestRegistry.h"
 #include "toolbar/Mainwin.h"
-#include "ToolbarFixture.h"
-#include "helpers/ProcessEnv.h"
-#include "helpers/RecordedRun.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -142,9 +142,18 @@ class AddnewTest : public QObject {
     window.show();
     MoveWindow(&window, 5, 5, OuterRect(&window).width(), OuterRect(&window).height(), true);
     QStringList offered;
-    OnNextModal([&](QWidget* d) { offered << Text(d, "CommandLineEdit"); UseAddDialog(d); });
-    OnNextModal([&](QWidget* d) { offered << Text(d, "CommandLineEdit"); ClickButton(d, QStringLiteral("Cancel_Btn")); });
-    OnNextModal([&](QWidget* d) { offered << Text(d, "CommandLineEdit"); UseAddDialog(d); });
+    OnNextModal([&](QWidget* d) {
+      offered << Text(d, "CommandLineEdit");
+      UseAddDialog(d);
+    });
+    OnNextModal([&](QWidget* d) {
+      offered << Text(d, "CommandLineEdit");
+      ClickButton(d, QStringLiteral("Cancel_Btn"));
+    });
+    OnNextModal([&](QWidget* d) {
+      offered << Text(d, "CommandLineEdit");
+      UseAddDialog(d);
+    });
     // Dropped on an entry button: the same as on the window.
     DropFiles(window.EntryButtons().at(0), {first, second, third});
     QCOMPARE(offered, QStringList({first, second, third}));
@@ -191,9 +200,16 @@ class AddnewTest : public QObject {
     TMainWindowDlg window;
     window.show();
     QStringList offered;
-    OnNextModal([&](QWidget* d) { offered << Text(d, "CommandLineEdit"); ClickButton(d, QStringLiteral("Cancel_Btn")); });
-    OnNextModal([&](QWidget* d) { offered << Text(d, "CommandLineEdit"); ClickButton(d, QStringLiteral("Cancel_Btn")); });
-    DropFiles(window.MainToolBarPanel(), {dir.Path(QStringLiteral("upper.LNK")), dir.Path(QStringLiteral("lower.lnk"))});
+    OnNextModal([&](QWidget* d) {
+      offered << Text(d, "CommandLineEdit");
+      ClickButton(d, QStringLiteral("Cancel_Btn"));
+    });
+    OnNextModal([&](QWidget* d) {
+      offered << Text(d, "CommandLineEdit");
+      ClickButton(d, QStringLiteral("Cancel_Btn"));
+    });
+    DropFiles(window.MainToolBarPanel(),
+              {dir.Path(QStringLiteral("upper.LNK")), dir.Path(QStringLiteral("lower.lnk"))});
     QCOMPARE(offered, QStringList({target, dir.Path(QStringLiteral("lower.lnk"))}));
   }
 
@@ -220,9 +236,10 @@ class AddnewTest : public QObject {
     DropFiles(window.MainToolBarPanel(), {broken.fileName(), after});
     StopAnsweringModals();
     QCOMPARE(dialogs, 1);
-    QCOMPARE(lines, QStringList({QStringLiteral("Kelpdock is unable to locate the application associated"),
-                                 QStringLiteral("with this shortcut. The shortcat may be invalid or"),
-                                 QStringLiteral("the application associated with this short may not exist.")}));
+    QCOMPARE(lines,
+             QStringList({QStringLiteral("Kelpdock is unable to locate the application associated"),
+                          QStringLiteral("with this shortcut. The shortcat may be invalid or"),
+                          QStringLiteral("the application associated with this short may not exist.")}));
   }
 
   void aFileWithoutIconsTakesTheDefaultLibrary() {
@@ -273,7 +290,8 @@ class AddnewTest : public QObject {
       ClickButton(d, QStringLiteral("Cancel_Btn"));
     });
     QList<QUrl> urls;
-    for (const QString& file : {dir.Path(QStringLiteral("dangling")), dir.Path(QStringLiteral("fifo")), withNewline}) {
+    for (const QString& file :
+         {dir.Path(QStringLiteral("dangling")), dir.Path(QStringLiteral("fifo")), withNewline}) {
       urls << QUrl::fromLocalFile(file);
     }
     urls << QUrl::fromEncoded("file://" + rawName.toPercentEncoding("/"));

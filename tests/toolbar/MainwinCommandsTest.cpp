@@ -1,3 +1,4 @@
+#include "ToolbarFixture.h"
 #include "app/SharedState.h"
 #include "platform/Forms.h"
 #include "platform/SpeedButton.h"
@@ -5,7 +6,6 @@
 #include "support/DialogDriver.h"
 #include "support/TestRegistry.h"
 #include "toolbar/Mainwin.h"
-#include "ToolbarFixture.h"
 
 #include <QAction>
 #include <QLabel>
@@ -21,7 +21,8 @@ class MainwinCommandsTest : public QObject {
     TMainWindowDlg window;
     QStringList items;
     for (const QAction* action : window.PopupMenu()->actions()) {
-      items << action->objectName() + QLatin1Char('=') + (action->isSeparator() ? QStringLiteral("-") : action->text());
+      items << action->objectName() + QLatin1Char('=') +
+                   (action->isSeparator() ? QStringLiteral("-") : action->text());
     }
     QCOMPARE(items, QStringList({"Options=Options", "Options1=Add an icon", "Add1=Remove an icon",
                                  "RemoveAll1=Remove All icons", "ChangeOrder=Change Order", "N1=-",

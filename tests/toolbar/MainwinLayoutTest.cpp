@@ -1,3 +1,4 @@
+#include "ToolbarFixture.h"
 #include "app/SharedState.h"
 #include "platform/Bevel.h"
 #include "platform/Image.h"
@@ -5,7 +6,6 @@
 #include "platform/SpeedButton.h"
 #include "support/TestRegistry.h"
 #include "toolbar/Mainwin.h"
-#include "ToolbarFixture.h"
 
 #include <QTest>
 

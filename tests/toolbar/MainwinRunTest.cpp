@@ -1,10 +1,10 @@
+#include "ToolbarFixture.h"
 #include "app/SharedState.h"
+#include "helpers/ProcessEnv.h"
+#include "helpers/RecordedRun.h"
 #include "platform/Image.h"
 #include "support/TestRegistry.h"
 #include "toolbar/Mainwin.h"
-#include "ToolbarFixture.h"
-#include "helpers/ProcessEnv.h"
-#include "helpers/RecordedRun.h"
 
 #include <QDir>
 #include <QTest>
@@ -62,11 +62,14 @@ class MainwinRunTest : public QObject {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("show");
     QTest::newRow("normal, no parameters") << QByteArray() << QByteArray("Normal") << QStringList() << "1";
-    QTest::newRow("maximized") << QByteArray(" /max") << QByteArray("Maximized") << QStringList{"/max"} << "3";
-    QTest::newRow("lower-case word is minimized") << QByteArray() << QByteArray("maximized") << QStringList() << "2";
-    QTest::newRow("unknown style is minimized") << QByteArray() << QByteArray("Hidden") << QStringList() << "2";
-    QTest::newRow("leading blank and a switch") << QByteArray(" /switch") << QByteArray("Normal")
-                                                << QStringList{"/switch"} << "1";
+    QTest::newRow("maximized") << QByteArray(" /max") << QByteArray("Maximized") << QStringList{"/max"}
+                               << "3";
+    QTest::newRow("lower-case word is minimized")
+        << QByteArray() << QByteArray("maximized") << QStringList() << "2";
+    QTest::newRow("unknown style is minimized")
+        << QByteArray() << QByteArray("Hidden") << QStringList() << "2";
+    QTest::newRow("leading blank and a switch")
+        << QByteArray(" /switch") << QByteArray("Normal") << QStringList{"/switch"} << "1";
     QTest::newRow("quoted words") << QByteArray(" \"two words\" 'and more' plain") << QByteArray("Normal")
                                   << QStringList{"two words", "and more", "plain"} << "1";
     QTest::newRow("shell syntax stays words")
@@ -99,8 +102,9 @@ class MainwinRunTest : public QObject {
     TRunFixture fixture;
     fixture.Entries(" one", "Normal", 2);
     QByteArray text = fixture.dir.IniText();
-    text.replace("[App2]\nAppCaption=Recorder\nAppFileName=" + fixture.program.toUtf8() + "\nAppCommandLine= one",
-                 "[App2]\nAppCaption=Recorder\nAppFileName=" + fixture.program.toUtf8() + "\nAppCommandLine= two");
+    text.replace(
+        "[App2]\nAppCaption=Recorder\nAppFileName=" + fixture.program.toUtf8() + "\nAppCommandLine= one",
+        "[App2]\nAppCaption=Recorder\nAppFileName=" + fixture.program.toUtf8() + "\nAppCommandLine= two");
     fixture.dir.WriteIni(text);
     TMainWindowDlg window;
     window.show();
@@ -136,8 +140,8 @@ class MainwinRunTest : public QObject {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("\x01\x02\x03 not a known type");
     file.close();
-    fixture.dir.WriteIni("[AppsInfo]\nTotalNumber=1\n[App1]\nAppCaption=Notes\nAppFileName=" + document.toUtf8() +
-                         "\nAppFileDefaultLibName=" KD_BIN_DIR "/KDICOLIB.DLL\n");
+    fixture.dir.WriteIni("[AppsInfo]\nTotalNumber=1\n[App1]\nAppCaption=Notes\nAppFileName=" +
+                         document.toUtf8() + "\nAppFileDefaultLibName=" KD_BIN_DIR "/KDICOLIB.DLL\n");
     TMainWindowDlg window;
     window.show();
     QTest::mouseClick(window.EntryButtons().at(0), Qt::LeftButton);

@@ -1,3 +1,4 @@
+#include "ToolbarFixture.h"
 #include "app/SharedState.h"
 #include "platform/Drives.h"
 #include "platform/Forms.h"
@@ -8,7 +9,6 @@
 #include "support/Geometry.h"
 #include "support/TestRegistry.h"
 #include "toolbar/Mainwin.h"
-#include "ToolbarFixture.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -170,7 +170,8 @@ class MainwinStartTest : public QObject {
     QTest::newRow("bottom-right") << QByteArray("WindowPlacement=4") << QPoint(640 - 458, 480 - 68);
     QTest::newRow("custom") << QByteArray("WindowPlacement=5\nWindowPlacementX=33\nWindowPlacementY=44")
                             << QPoint(33, 44);
-    QTest::newRow("unknown value keeps the designed place") << QByteArray("WindowPlacement=7") << QPoint(95, 161);
+    QTest::newRow("unknown value keeps the designed place")
+        << QByteArray("WindowPlacement=7") << QPoint(95, 161);
   }
   void placements() {
     QFETCH(QByteArray, settings);

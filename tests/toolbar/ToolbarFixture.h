@@ -75,7 +75,8 @@ class TProgramDir {
   // kelpdock.ini text with `count` entries whose programs exist.
   QByteArray Entries(int count, const QByteArray& settings = {}) const {
     const QString program = Program(QStringLiteral("PROG.EXE"));
-    QByteArray text = "[Settings]\n" + settings + "\n[AppsInfo]\nTotalNumber=" + QByteArray::number(count) + "\n";
+    QByteArray text =
+        "[Settings]\n" + settings + "\n[AppsInfo]\nTotalNumber=" + QByteArray::number(count) + "\n";
     for (int k = 1; k <= count; ++k) {
       text += "[App" + QByteArray::number(k) + "]\nAppCaption=Entry " + QByteArray::number(k) +
               "\nAppFileName=" + program.toUtf8() + "\nAppFileIconIndex=" + QByteArray::number(k % 16) + "\n";
