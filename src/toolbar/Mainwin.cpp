@@ -41,8 +41,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 
-#include <ranges>
-
 namespace {
 
 constexpr int kPitch = 48;  // every entry button stands on this pitch
@@ -256,8 +254,8 @@ void TMainWindowDlg::SetupMainToolBar() {
   // 8. Buttons of an earlier build go, last first.
   if (ToolBarRebuildReason != 2) {
     const QList<TEntryButton*> buttons = EntryButtons();
-    for (TEntryButton* button : std::views::reverse(buttons)) {
-      delete button;
+    for (qsizetype i = buttons.size() - 1; i >= 0; --i) {
+      delete buttons[i];
     }
   }
 
@@ -515,8 +513,8 @@ void TMainWindowDlg::AcceptDropsEverywhere() {
   DragAcceptFiles(ui_->AppIconPanel, true);
   DragAcceptFiles(ui_->MainToolBarPedestal, true);
   const QList<TEntryButton*> buttons = EntryButtons();
-  for (TEntryButton* button : std::views::reverse(buttons)) {
-    DragAcceptFiles(button, true);
+  for (qsizetype i = buttons.size() - 1; i >= 0; --i) {
+    DragAcceptFiles(buttons[i], true);
   }
 }
 
