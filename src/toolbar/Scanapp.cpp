@@ -1,6 +1,7 @@
 #include "toolbar/Scanapp.h"
 
 #include "app/SharedState.h"
+#include "platform/Application.h"
 #include "platform/Drives.h"
 #include "platform/FileSearch.h"
 #include "platform/Forms.h"
@@ -12,7 +13,6 @@
 
 #include "ui_FoundAppDlg.h"
 
-#include <QGuiApplication>
 #include <QTimer>
 
 TFoundAppDlg::TFoundAppDlg(QWidget* owner) : QDialog(owner), ui_(std::make_unique<Ui::FoundAppDlg>()) {
@@ -46,13 +46,14 @@ void TFoundAppDlg::FormActivate() {
   const QString mask = ExtractFileName(SearchAppFile);
   for (const QChar letter : DriveLetters.str()) {
     const QString root = DriveRoot(letter);
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    ui_->ListBox1->clear();
-    ui_->ListBox1->setUpdatesEnabled(false);
-    SearchFiles(root, mask, this, &TFoundAppDlg::FoundAppAdd);
-    ui_->ListBox1->setUpdatesEnabled(true);
-    ui_->ListBox1->update();
-    QGuiApplication::restoreOverrideCursor();
+    {
+      const THourglass hourglass;  // the only sign of progress while a drive is walked
+      ui_->ListBox1->clear();
+      ui_->ListBox1->setUpdatesEnabled(false);
+      SearchFiles(root, mask, this, &TFoundAppDlg::FoundAppAdd);
+      ui_->ListBox1->setUpdatesEnabled(true);
+      ui_->ListBox1->update();
+    }
     if (ui_->ListBox1->count() > 0) {
       break;
     }
