@@ -1,9 +1,9 @@
 // How long the icon reader takes on a large library: counting the icons of a
 // 20 MB PE file with 500 icon groups (which must read only the resource
 // directory), and extracting one icon from it.
-#include "platform/Icons.h"
+#include "platform/files/Icons.h"
 
-#include "../tests/platform/IconsFixtures.h"
+#include "../tests/platform/files/IconsFixtures.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

@@ -5,7 +5,7 @@
 #include "app/AppEntries.h"
 #include "app/Prefs.h"
 #include "app/SharedState.h"
-#include "platform/IniFile.h"
+#include "platform/files/IniFile.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,9 +4,9 @@
 // Measured alone and together with the repaint that follows it.
 
 #include "app/SharedState.h"
-#include "platform/ProgramPath.h"
-#include "platform/Seam.h"
-#include "platform/Style.h"
+#include "platform/base/Seam.h"
+#include "platform/forms/Style.h"
+#include "platform/system/ProgramPath.h"
 #include "toolbar/Mainwin.h"
 
 #include <benchmark/benchmark.h>

@@ -5,10 +5,10 @@
 #include "startup_firstpaint.h"
 
 #include "app/SharedState.h"
-#include "platform/Application.h"
-#include "platform/ProgramPath.h"
-#include "platform/Seam.h"
-#include "platform/Style.h"
+#include "platform/base/Seam.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/Style.h"
+#include "platform/system/ProgramPath.h"
 #include "toolbar/Mainwin.h"
 
 #include <QFile>

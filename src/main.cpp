@@ -1,8 +1,8 @@
 #include <QWidget>
 #include "app/SharedState.h"
 
-#include "platform/Application.h"
-#include "platform/Style.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/Style.h"
 #include "toolbar/Mainwin.h"
 
 #include <QApplication>

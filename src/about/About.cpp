@@ -2,9 +2,9 @@
 
 #include "app/Placement.h"
 #include "app/SharedState.h"
-#include "platform/Artwork.h"
-#include "platform/Forms.h"
-#include "platform/Guard.h"
+#include "platform/forms/Artwork.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/Guard.h"
 
 #include "ui_AboutDlg.h"
 

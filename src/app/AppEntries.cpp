@@ -1,6 +1,6 @@
 #include "app/AppEntries.h"
 
-#include "platform/IniFile.h"
+#include "platform/files/IniFile.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
 #include "app/Errmsg.h"
 
 #include "app/SharedState.h"
-#include "platform/Forms.h"
-#include "platform/Guard.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/Guard.h"
 
 #include "ui_ErrorMsgDlg.h"
 

@@ -1,7 +1,7 @@
 #include "app/Placement.h"
 
-#include "platform/Forms.h"
-#include "platform/Metrics.h"
+#include "platform/forms/Forms.h"
+#include "platform/system/Metrics.h"
 
 void PlaceWindowInCorner(QWidget* window, int16_t mode) {
   const int screenWidth = GetSystemMetrics(SM_CXSCREEN);

@@ -2,8 +2,8 @@
 
 #include "app/AppEntries.h"
 #include "app/SharedState.h"
-#include "platform/Font.h"
-#include "platform/IniFile.h"
+#include "platform/files/IniFile.h"
+#include "platform/forms/Font.h"
 
 namespace {
 

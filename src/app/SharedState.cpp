@@ -1,6 +1,6 @@
 #include "app/SharedState.h"
 
-#include "platform/IniFile.h"
+#include "platform/files/IniFile.h"
 
 TText ToolBarCaption;
 int16_t WindowPlacement;

@@ -3,8 +3,8 @@
 // The program-wide variables shared by every window of the program. There is
 // one of each for the whole run; InitSharedState() gives each its start value.
 
-#include "platform/Font.h"
-#include "platform/Text.h"
+#include "platform/base/Text.h"
+#include "platform/forms/Font.h"
 
 #include <cstdint>
 

@@ -4,12 +4,12 @@
 #include "app/Prefs.h"
 #include "app/SharedState.h"
 
-#include "platform/Application.h"
-#include "platform/ExitProcs.h"
-#include "platform/IniFile.h"
-#include "platform/Paths.h"
-#include "platform/ProgramPath.h"
-#include "platform/SingleInstance.h"
+#include "platform/base/ExitProcs.h"
+#include "platform/base/Paths.h"
+#include "platform/files/IniFile.h"
+#include "platform/forms/Application.h"
+#include "platform/system/ProgramPath.h"
+#include "platform/system/SingleInstance.h"
 
 void ActivatePreviousInstance() { ActivatePreviousInstanceWindow(); }
 

@@ -1,8 +1,8 @@
 #include "controls/IconCtls.h"
 
-#include "platform/Icons.h"
-#include "platform/Metrics.h"
-#include "platform/Text.h"
+#include "platform/base/Text.h"
+#include "platform/files/Icons.h"
+#include "platform/system/Metrics.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "platform/Application.h"
+#include "platform/forms/Application.h"
 
 #include <QIcon>
 #include <QObject>

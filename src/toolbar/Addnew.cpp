@@ -2,11 +2,11 @@
 
 #include "app/SharedState.h"
 #include "controls/IconCtls.h"
-#include "platform/Application.h"
-#include "platform/Forms.h"
-#include "platform/Guard.h"
-#include "platform/Paths.h"
-#include "platform/WinHelp.h"
+#include "platform/base/Paths.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/Guard.h"
+#include "platform/forms/WinHelp.h"
 
 #include "ui_AddNewAppDlg.h"
 

@@ -1,7 +1,7 @@
 #include "toolbar/Execfile.h"
 
-#include "platform/ExitProcs.h"
-#include "platform/ShellExecute.h"
+#include "platform/base/ExitProcs.h"
+#include "platform/system/ShellExecute.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Text.h"
+#include "platform/base/Text.h"
 
 #include <QObject>
 #include <QString>

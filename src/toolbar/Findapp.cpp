@@ -1,8 +1,8 @@
 #include "toolbar/Findapp.h"
 
 #include "app/SharedState.h"
-#include "platform/Forms.h"
-#include "platform/Guard.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/Guard.h"
 #include "toolbar/Scanapp.h"
 
 #include "ui_CantLocateAppDlg.h"

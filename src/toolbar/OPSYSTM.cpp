@@ -1,8 +1,8 @@
 #include "toolbar/OPSYSTM.h"
 
-#include "platform/Drives.h"
-#include "platform/ExitProcs.h"
-#include "platform/MessageBox.h"
+#include "platform/base/ExitProcs.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/system/Drives.h"
 
 #include <limits>
 

@@ -1,10 +1,10 @@
 #include "toolbar/Shortcut.h"
 
 #include "app/SharedState.h"
-#include "platform/Drives.h"
-#include "platform/Paths.h"
-#include "platform/Seam.h"
-#include "platform/Text.h"
+#include "platform/base/Paths.h"
+#include "platform/base/Seam.h"
+#include "platform/base/Text.h"
+#include "platform/system/Drives.h"
 
 #include <QDir>
 #include <QFile>

@@ -13,7 +13,7 @@
 // nor the mount point of another file system, and directory paths stop at
 // 255 characters: a deeper directory is not searched.
 
-#include "platform/FileSearch.h"
+#include "platform/system/FileSearch.h"
 
 #include <QString>
 

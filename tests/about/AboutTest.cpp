@@ -1,9 +1,9 @@
 #include "about/About.h"
 #include "app/SharedState.h"
-#include "platform/Forms.h"
-#include "platform/Image.h"
-#include "platform/Metrics.h"
-#include "platform/Seam.h"
+#include "platform/base/Seam.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/Image.h"
+#include "platform/system/Metrics.h"
 #include "support/Geometry.h"
 #include "support/TestRegistry.h"
 

@@ -2,7 +2,7 @@
 
 #include "IniTestSupport.h"
 #include "app/SharedState.h"
-#include "platform/PlatformError.h"
+#include "platform/base/PlatformError.h"
 #include "support/TestRegistry.h"
 
 #include <QMap>

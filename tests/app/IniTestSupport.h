@@ -4,7 +4,7 @@
 // program directory.
 
 #include "app/SharedState.h"
-#include "platform/IniFile.h"
+#include "platform/files/IniFile.h"
 #include "support/FileHelpers.h"
 
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #include "app/Placement.h"
-#include "platform/Forms.h"
-#include "platform/Metrics.h"
-#include "platform/Seam.h"
+#include "platform/base/Seam.h"
+#include "platform/forms/Forms.h"
+#include "platform/system/Metrics.h"
 #include "support/Geometry.h"
 #include "support/TestRegistry.h"
 

@@ -2,8 +2,8 @@
 
 #include "IniTestSupport.h"
 #include "app/SharedState.h"
-#include "platform/Font.h"
-#include "platform/PlatformError.h"
+#include "platform/base/PlatformError.h"
+#include "platform/forms/Font.h"
 #include "support/TestRegistry.h"
 
 #include <QTest>

@@ -1,10 +1,10 @@
 #include "app/SharedState.h"
 #include "controls/IconCtls.h"
-#include "platform/Icons.h"
-#include "platform/IconsFixtures.h"
-#include "platform/Metrics.h"
-#include "platform/Seam.h"
-#include "platform/Style.h"
+#include "platform/base/Seam.h"
+#include "platform/files/Icons.h"
+#include "platform/files/IconsFixtures.h"
+#include "platform/forms/Style.h"
+#include "platform/system/Metrics.h"
 #include "support/TestRegistry.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 // Icon files, and single icon images (bitmaps with masks, PNG), from
 // arbitrary bytes.
-#include "platform/IcoFile.h"
-#include "platform/IconsBytes.h"
-#include "platform/IconsImage.h"
+#include "platform/files/IcoFile.h"
+#include "platform/files/IconsBytes.h"
+#include "platform/files/IconsImage.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // what can be read, writes a few keys and checks that nothing crashes, that
 // what was written reads back, and that bytes nobody changed survive.
 
-#include "platform/IniFile.h"
+#include "platform/files/IniFile.h"
 
 #include <QByteArray>
 #include <QFile>

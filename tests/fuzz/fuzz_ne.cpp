@@ -1,6 +1,6 @@
 // Icons of 16-bit NE images from arbitrary bytes.
-#include "platform/IconsBytes.h"
-#include "platform/NeIcons.h"
+#include "platform/files/IconsBytes.h"
+#include "platform/files/NeIcons.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Icons of PE images from arbitrary bytes: counting and extracting must stay
 // inside the buffer and in bounded time, whatever the headers claim.
-#include "platform/IconsBytes.h"
-#include "platform/PeIcons.h"
+#include "platform/files/IconsBytes.h"
+#include "platform/files/PeIcons.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Parameter texts from the INI file split into words: any text must split
 // without a crash, and words quoted back must split into the same words.
-#include "platform/ShellExecute.h"
+#include "platform/system/ShellExecute.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,8 +3,8 @@
 // drive.
 
 #include "app/SharedState.h"
-#include "platform/Drives.h"
-#include "platform/Seam.h"
+#include "platform/base/Seam.h"
+#include "platform/system/Drives.h"
 #include "toolbar/Shortcut.h"
 
 #include <QByteArray>

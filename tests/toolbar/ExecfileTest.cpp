@@ -1,9 +1,9 @@
 #include "app/SharedState.h"
 #include "helpers/ProcessEnv.h"
 #include "helpers/RecordedRun.h"
-#include "platform/ExitProcs.h"
-#include "platform/Seam.h"
-#include "platform/ShellExecute.h"
+#include "platform/base/ExitProcs.h"
+#include "platform/base/Seam.h"
+#include "platform/system/ShellExecute.h"
 #include "support/TestRegistry.h"
 #include "toolbar/Execfile.h"
 

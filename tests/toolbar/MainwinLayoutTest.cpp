@@ -1,9 +1,9 @@
 #include "ToolbarFixture.h"
 #include "app/SharedState.h"
-#include "platform/Bevel.h"
-#include "platform/Image.h"
-#include "platform/Panel.h"
-#include "platform/SpeedButton.h"
+#include "platform/forms/Bevel.h"
+#include "platform/forms/Image.h"
+#include "platform/forms/Panel.h"
+#include "platform/forms/SpeedButton.h"
 #include "support/TestRegistry.h"
 #include "toolbar/Mainwin.h"
 

@@ -2,7 +2,7 @@
 #include "app/SharedState.h"
 #include "helpers/ProcessEnv.h"
 #include "helpers/RecordedRun.h"
-#include "platform/Image.h"
+#include "platform/forms/Image.h"
 #include "support/TestRegistry.h"
 #include "toolbar/Mainwin.h"
 

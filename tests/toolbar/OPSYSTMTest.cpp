@@ -1,8 +1,8 @@
 #include "app/SharedState.h"
-#include "platform/Drives.h"
-#include "platform/ExitProcs.h"
-#include "platform/MessageBox.h"
-#include "platform/Seam.h"
+#include "platform/base/ExitProcs.h"
+#include "platform/base/Seam.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/system/Drives.h"
 #include "support/TestRegistry.h"
 #include "toolbar/OPSYSTM.h"
 

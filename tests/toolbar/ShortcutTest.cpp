@@ -1,6 +1,6 @@
 #include "app/SharedState.h"
-#include "platform/Drives.h"
-#include "platform/Seam.h"
+#include "platform/base/Seam.h"
+#include "platform/system/Drives.h"
 #include "support/TestRegistry.h"
 #include "toolbar/Shortcut.h"
 
@@ -247,7 +247,8 @@ class ShortcutTest : public QObject {
     QVERIFY(QFile::rename(root, d_ + QStringLiteral("L")));
     const QString deep = d_ + QStringLiteral("L/") + QString(room, u'a') + u'/';
     QVERIFY(deep.size() < 255);
-    QCOMPARE(ResolveShortcut(Shortcut(QByteArray("\0IN.EXE\0", 8))), (deep + QStringLiteral("in.exe")).left(255));
+    QCOMPARE(ResolveShortcut(Shortcut(QByteArray("\0IN.EXE\0", 8))),
+             (deep + QStringLiteral("in.exe")).left(255));
   }
 
   void drivesStayApart() {

@@ -4,11 +4,11 @@
 // it, kelpdock.ini is written there, and real program files can be put in it.
 
 #include "app/SharedState.h"
-#include "platform/ExitProcs.h"
-#include "platform/MessageBox.h"
-#include "platform/Metrics.h"
-#include "platform/ProgramPath.h"
-#include "platform/Seam.h"
+#include "platform/base/ExitProcs.h"
+#include "platform/base/Seam.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/system/Metrics.h"
+#include "platform/system/ProgramPath.h"
 
 #include <QFile>
 #include <QStringList>

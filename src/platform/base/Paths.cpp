@@ -1,0 +1,54 @@
+#include "platform/base/Paths.h"
+
+namespace {
+
+bool IsSeparator(QChar c, bool dos) { return c == u'/' || (dos && (c == u'\\' || c == u':')); }
+
+// Position of the last separator, or -1.
+qsizetype LastSeparator(const QString& path) {
+  const bool dos = IsDosStylePath(path);
+  for (qsizetype i = path.size() - 1; i >= 0; --i) {
+    if (IsSeparator(path.at(i), dos)) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
+bool IsDosStylePath(const QString& path) {
+  if (path.startsWith(u'/')) {
+    return false;
+  }
+  if (path.contains(u'\\')) {
+    return true;
+  }
+  return path.size() >= 2 && path.at(1) == u':' && path.at(0).unicode() < 128 && path.at(0).isLetter();
+}
+
+QString ExtractFilePath(const QString& path) { return path.left(LastSeparator(path) + 1); }
+
+QString ExtractFileName(const QString& path) { return path.mid(LastSeparator(path) + 1); }
+
+QString ExtractFileExt(const QString& path) {
+  const qsizetype dot = path.lastIndexOf(u'.');
+  if (dot < 0 || LastSeparator(path) > dot) {
+    return {};
+  }
+  return path.mid(dot);
+}
+
+QString JoinPath(const QString& dir, const QString& name) {
+  if (dir.isEmpty()) {
+    return name;
+  }
+  return IncludeTrailingSeparator(dir) + name;
+}
+
+QString IncludeTrailingSeparator(const QString& dir) {
+  if (dir.isEmpty() || dir.endsWith(u'/')) {
+    return dir;
+  }
+  return dir + u'/';
+}

@@ -1,0 +1,677 @@
+#include "platform/files/IniFile.h"
+
+#include "platform/base/PlatformError.h"
+#include "platform/base/Text.h"
+
+#include <QByteArrayView>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <unordered_map>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kNameBound = 127;
+constexpr int kValueBound = 255;
+// Enough bytes to hold kValueBound characters of any UTF-8 text, so that a
+// megabyte-long value is not decoded whole just to be cut.
+constexpr qsizetype kValueBytes = 4 * kValueBound + 4;
+// A file larger than this is not a profile file; it is left alone.
+constexpr qint64 kMaxFileSize = qint64(1) << 30;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c; }
+
+QByteArrayView Trim(QByteArrayView v) {
+  while (!v.isEmpty() && IsBlank(v.front())) v = v.sliced(1);
+  while (!v.isEmpty() && IsBlank(v.back())) v.chop(1);
+  return v;
+}
+
+// UTF-8 to text, a leading byte-order mark kept as a character: a value
+// is what stands in the file.
+QString Decode(QByteArrayView bytes) {
+  QStringDecoder decoder(QStringDecoder::Utf8,
+                         QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
+  return decoder(bytes);
+}
+
+bool IsAscii(QByteArrayView v) {
+  for (char c : v)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// Names compare without regard to case: ASCII letters always, other letters
+// when the name is valid UTF-8 (an invalid name keeps its other bytes as they are).
+QByteArray Fold(QByteArrayView name) {
+  if (!IsAscii(name) && name.isValidUtf8()) return Decode(name).toCaseFolded().toUtf8();
+  QByteArray folded(name.data(), name.size());
+  for (char& c : folded) c = Lower(c);
+  return folded;
+}
+
+uint32_t Hash(QByteArrayView folded) {
+  uint32_t h = 2166136261u;
+  for (char c : folded) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 16777619u;
+  }
+  return h;
+}
+
+uint32_t FoldHash(QByteArrayView name) {
+  if (!IsAscii(name)) return Hash(Fold(name));
+  uint32_t h = 2166136261u;
+  for (char c : name) {
+    h ^= static_cast<unsigned char>(Lower(c));
+    h *= 16777619u;
+  }
+  return h;
+}
+
+bool SameName(QByteArrayView a, QByteArrayView b) {
+  if (!IsAscii(a) || !IsAscii(b)) return Fold(a) == Fold(b);
+  if (a.size() != b.size()) return false;
+  for (qsizetype i = 0; i < a.size(); ++i)
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  return true;
+}
+
+// What one line of the file is, and where its name stands.
+struct LineInfo {
+  uint8_t kind;
+  QByteArrayView name;
+};
+
+LineInfo Classify(QByteArrayView line, uint8_t blank, uint8_t inert, uint8_t header, uint8_t key) {
+  qsizetype p = 0;
+  // A byte-order mark written by an editor does not hide the first section.
+  if (line.startsWith("\xEF\xBB\xBF")) p = 3;
+  while (p < line.size() && IsBlank(line[p])) ++p;
+  if (p == line.size()) return {blank, {}};
+  const QByteArrayView rest = line.sliced(p);
+  if (rest.front() == '[') {
+    const qsizetype close = rest.indexOf(']');
+    if (close > 0) return {header, Trim(rest.sliced(1, close - 1))};
+  }
+  if (rest.front() == ';') return {inert, {}};
+  const qsizetype eq = rest.indexOf('=');
+  if (eq >= 0) return {key, Trim(rest.first(eq))};
+  return {inert, {}};
+}
+
+// Nothing written may break a line: line ends and NULs become blanks.
+bool BreaksLine(QChar c) { return c == u'\r' || c == u'\n' || c == QChar(0); }
+
+QString Flatten(const QString& text) {
+  if (std::none_of(text.cbegin(), text.cend(), BreaksLine)) return text;
+  QString s = text;
+  for (QChar& c : s)
+    if (BreaksLine(c)) c = u' ';
+  return s;
+}
+
+// A name as asked for: flattened, without blanks around it, at most 127 characters.
+QByteArray RequestName(const QString& name) {
+  // The names the program uses are short plain ASCII: no need to decode them again.
+  const qsizetype n = name.size();
+  if (n > 0 && n <= kNameBound && name.front() != u' ' && name.front() != u'\t' && name.back() != u' ' &&
+      name.back() != u'\t' &&
+      std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x80 && !BreaksLine(c); }))
+    return name.toLatin1();
+  const QByteArray bytes = Trim(Flatten(name).toUtf8()).toByteArray();
+  const QString cut = CutText(Decode(bytes), kNameBound);
+  return Trim(cut.toUtf8()).toByteArray();
+}
+
+std::optional<int32_t> ParseInteger(QByteArrayView text) {
+  text = Trim(text);
+  bool negative = false;
+  if (!text.isEmpty() && (text.front() == '-' || text.front() == '+')) {
+    negative = text.front() == '-';
+    text = text.sliced(1);
+  }
+  if (text.isEmpty()) return std::nullopt;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    // Hexadecimal takes all 32 bits: 0xFFFFFFF0 is -16.
+    uint64_t v = 0;
+    for (char c : text.sliced(2)) {
+      int digit;
+      if (c >= '0' && c <= '9')
+        digit = c - '0';
+      else if (c >= 'a' && c <= 'f')
+        digit = c - 'a' + 10;
+      else if (c >= 'A' && c <= 'F')
+        digit = c - 'A' + 10;
+      else
+        return std::nullopt;
+      v = v * 16 + uint64_t(digit);
+      if (v > 0xFFFFFFFFu) return std::nullopt;
+    }
+    uint32_t u = uint32_t(v);
+    if (negative) u = 0u - u;
+    return int32_t(u);
+  }
+  int64_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + (c - '0');
+    if (v > int64_t(INT32_MAX) + 1) return std::nullopt;
+  }
+  if (negative) v = -v;
+  if (v > INT32_MAX || v < INT32_MIN) return std::nullopt;
+  return int32_t(v);
+}
+
+QString DecodeValue(QByteArrayView value) {
+  const qsizetype nul = value.indexOf('\0');
+  if (nul >= 0) value = value.first(nul);
+  if (value.size() > kValueBytes) value = value.first(kValueBytes);
+  return CutText(Decode(value), kValueBound);
+}
+
+QByteArray Local(const QString& path) { return QFile::encodeName(path); }
+
+QString ErrorText(const QString& path) { return QStringLiteral("Unable to write to ") + path; }
+
+bool WriteAll(int fd, const QByteArray& bytes) {
+  const char* p = bytes.constData();
+  qsizetype left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, size_t(left));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    left -= n;
+  }
+  return true;
+}
+
+}  // namespace
+
+TIniFile::TIniFile(const QString& fileName) : fileName_(fileName) { Parse(); }
+
+TIniFile::~TIniFile() = default;
+
+TIniFile::DiskIdentity TIniFile::IdentityOf(const struct stat& st) {
+  return {true,
+          uint64_t(st.st_dev),
+          uint64_t(st.st_ino),
+          int64_t(st.st_size),
+          int64_t(st.st_mtim.tv_sec),
+          int64_t(st.st_mtim.tv_nsec),
+          int64_t(st.st_ctim.tv_sec),
+          int64_t(st.st_ctim.tv_nsec)};
+}
+
+void TIniFile::Refresh() {
+  DiskIdentity now;
+  struct stat st {};
+  if (::stat(Local(fileName_).constData(), &st) == 0) now = IdentityOf(st);
+  if (now == identity_ && !unreadable_) return;
+  if (!now.exists) {
+    identity_ = now;
+    unreadable_ = false;
+    disk_.clear();
+    Parse();
+    return;
+  }
+  Load();
+}
+
+void TIniFile::Load() {
+  sections_.clear();
+  disk_.clear();
+  identity_ = {};
+  unreadable_ = false;
+  ++loadCount_;
+  // Non-blocking, so that a FIFO in the file's place cannot hang us.
+  const int fd = ::open(Local(fileName_).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    unreadable_ = errno != ENOENT && errno != ENOTDIR;
+    Parse();
+    return;
+  }
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxFileSize;
+  if (ok) {
+    identity_ = IdentityOf(st);
+    QByteArray bytes;
+    bytes.reserve(qsizetype(st.st_size) + 1);
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n == 0) break;
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        ok = false;
+        break;
+      }
+      if (bytes.size() + n > kMaxFileSize) {
+        ok = false;
+        break;
+      }
+      bytes.append(buffer, n);
+    }
+    if (ok) disk_ = bytes;
+  }
+  ::close(fd);
+  if (!ok) {
+    // Something stands there that we cannot read: read the defaults and
+    // refuse to write over it.
+    disk_.clear();
+    unreadable_ = true;
+  }
+  Parse();
+}
+
+void TIniFile::Parse() {
+  cachedSectionIndex_ = -1;
+  sections_.clear();
+  sections_.emplace_back();
+  eol_ = QByteArrayLiteral("\n");
+  bool eolSeen = false;
+  const char* d = disk_.constData();
+  const qsizetype n = disk_.size();
+  qsizetype pos = 0;
+  while (pos < n) {
+    qsizetype e = pos;
+    while (e < n && !IsLineEnd(d[e])) ++e;
+    qsizetype next = e;
+    if (e < n) next = (d[e] == '\r' && e + 1 < n && d[e + 1] == '\n') ? e + 2 : e + 1;
+    if (!eolSeen && e < n) {
+      eol_ = QByteArray(d + e, next - e);
+      eolSeen = true;
+    }
+    const LineInfo info =
+        Classify(QByteArrayView(d + pos, e - pos), Item::Blank, Item::Inert, Item::Header, Item::Key);
+    std::vector<Item>& items = sections_.back().items;
+    if ((info.kind == Item::Blank || info.kind == Item::Inert) && !items.empty() &&
+        items.back().kind == info.kind) {
+      // Runs of blank lines, and of comments, stay one piece each.
+      Item& run = items.back();
+      run.bytes = QByteArray::fromRawData(run.bytes.constData(), d + next - run.bytes.constData());
+    } else {
+      Item item;
+      item.bytes = QByteArray::fromRawData(d + pos, next - pos);
+      item.kind = info.kind;
+      item.eolLength = uint8_t(next - e);
+      if (info.kind == Item::Header || info.kind == Item::Key) item.hash = FoldHash(info.name);
+      if (info.kind == Item::Header) sections_.emplace_back();
+      sections_.back().items.push_back(std::move(item));
+    }
+    pos = next;
+  }
+}
+
+namespace {
+
+QByteArrayView Content(const QByteArray& bytes, uint8_t eolLength) {
+  return QByteArrayView(bytes).first(bytes.size() - eolLength);
+}
+
+QByteArrayView ItemName(const QByteArray& bytes, uint8_t eolLength) {
+  return Classify(Content(bytes, eolLength), 0, 1, 2, 3).name;
+}
+
+}  // namespace
+
+QByteArrayView TIniFile::ValueOf(const Item& item) {
+  const QByteArrayView content = Content(item.bytes, item.eolLength);
+  return content.sliced(content.indexOf('=') + 1);
+}
+
+namespace {}  // namespace
+
+int TIniFile::FindSection(QByteArrayView name, uint32_t hash) const {
+  for (size_t i = 1; i < sections_.size(); ++i) {
+    const Item& header = sections_[i].items.front();
+    if (header.hash == hash && SameName(ItemName(header.bytes, header.eolLength), name)) return int(i);
+  }
+  return -1;
+}
+
+int TIniFile::FindKey(const Section& section, QByteArrayView name, uint32_t hash) const {
+  for (size_t i = 0; i < section.items.size(); ++i) {
+    const Item& item = section.items[i];
+    if (item.kind == Item::Key && item.hash == hash && SameName(ItemName(item.bytes, item.eolLength), name))
+      return int(i);
+  }
+  return -1;
+}
+
+int TIniFile::SectionIndex(const QString& section) {
+  // An operation works on one section for many keys in a row.
+  if (cachedSectionIndex_ >= 0 && section == cachedSection_) return cachedSectionIndex_;
+  const QByteArray name = RequestName(section);
+  if (name.isEmpty()) return -1;
+  const int s = FindSection(name, FoldHash(name));
+  if (s >= 0) {
+    cachedSection_ = section;
+    cachedSectionIndex_ = s;
+  }
+  return s;
+}
+
+const TIniFile::Item* TIniFile::FindKeyItem(const QString& section, const QString& ident) {
+  if (batchDepth_ == 0) Refresh();
+  const int s = SectionIndex(section);
+  if (s < 0) return nullptr;
+  const QByteArray key = RequestName(ident);
+  if (key.isEmpty()) return nullptr;
+  const int k = FindKey(sections_[size_t(s)], key, FoldHash(key));
+  return k < 0 ? nullptr : &sections_[size_t(s)].items[size_t(k)];
+}
+
+QString TIniFile::ReadString(const QString& section, const QString& ident, const QString& defaultValue) {
+  const Item* item = FindKeyItem(section, ident);
+  if (item == nullptr) return defaultValue;
+  return DecodeValue(ValueOf(*item));
+}
+
+int32_t TIniFile::ReadInteger(const QString& section, const QString& ident, int32_t defaultValue) {
+  const Item* item = FindKeyItem(section, ident);
+  if (item == nullptr) return defaultValue;
+  QByteArrayView value = ValueOf(*item);
+  const qsizetype nul = value.indexOf('\0');
+  if (nul >= 0) value = value.first(nul);
+  return ParseInteger(value).value_or(defaultValue);
+}
+
+bool TIniFile::ReadBool(const QString& section, const QString& ident, bool defaultValue) {
+  return ReadInteger(section, ident, defaultValue ? 1 : 0) != 0;
+}
+
+template <class Visit>
+void TIniFile::ForEachListed(const QString& section, Visit visit) {
+  if (batchDepth_ == 0) Refresh();
+  const int s = SectionIndex(section);
+  if (s < 0) return;
+  const std::vector<Item>& items = sections_[size_t(s)].items;
+  // Duplicates are told by the hash of their folded name first; a big
+  // section gets a hash table, a usual one a short list.
+  std::vector<std::pair<uint32_t, QByteArrayView>> few;
+  std::unordered_multimap<uint32_t, QByteArrayView> many;
+  const bool big = items.size() > 64;
+  for (const Item& item : items) {
+    if (item.kind != Item::Key) continue;
+    const QByteArrayView name = ItemName(item.bytes, item.eolLength);
+    bool duplicate = false;
+    if (big) {
+      const auto [from, to] = many.equal_range(item.hash);
+      for (auto it = from; it != to && !duplicate; ++it) duplicate = SameName(it->second, name);
+      if (!duplicate) many.emplace(item.hash, name);
+    } else {
+      for (const auto& [hash, other] : few)
+        duplicate = duplicate || (hash == item.hash && SameName(other, name));
+      if (!duplicate) few.emplace_back(item.hash, name);
+    }
+    if (duplicate) continue;
+    // Only what a read by that name can find: no empty values, no names
+    // beyond the name bound or that do not survive decoding.
+    const QByteArrayView value = ValueOf(item);
+    if (value.isEmpty() || value.front() == '\0') continue;
+    if (name.isEmpty() || name.contains('\0') || !name.isValidUtf8()) continue;
+    const QString text = Decode(name);
+    if (CutText(text, kNameBound).size() != text.size()) continue;
+    visit(text, value);
+  }
+}
+
+QStringList TIniFile::ReadSection(const QString& section) {
+  QStringList names;
+  ForEachListed(section, [&](const QString& name, QByteArrayView) { names.append(name); });
+  return names;
+}
+
+QList<QPair<QString, QString>> TIniFile::ReadSectionValues(const QString& section) {
+  QList<QPair<QString, QString>> pairs;
+  ForEachListed(section, [&](const QString& name, QByteArrayView value) {
+    pairs.append({name, DecodeValue(value)});
+  });
+  return pairs;
+}
+
+namespace {
+
+void EnsureLineEnd(QByteArray& bytes, uint8_t& eolLength, const QByteArray& eol) {
+  if (bytes.isEmpty() || IsLineEnd(bytes.back())) return;
+  bytes.append(eol);
+  eolLength = uint8_t(eol.size());
+}
+
+QByteArray KeyLine(QByteArrayView prefix, QByteArrayView value, QByteArrayView eol, bool equals = false) {
+  QByteArray line;
+  line.reserve(prefix.size() + 1 + value.size() + eol.size());
+  line.append(prefix);
+  if (equals) line.append('=');
+  line.append(value).append(eol);
+  return line;
+}
+
+}  // namespace
+
+void TIniFile::WriteString(const QString& section, const QString& ident, const QString& value) {
+  TIniBatch batch(*this);
+  if (unreadable_) throw EPlatformError(ErrorText(fileName_));
+  const QByteArray keyName = RequestName(ident);
+  int s = keyName.isEmpty() ? -1 : SectionIndex(section);
+  const QByteArray sectionName = s < 0 ? RequestName(section) : QByteArray();
+  if (keyName.isEmpty() || (s < 0 && sectionName.isEmpty())) {
+    batch.Commit();
+    return;
+  }
+  const QByteArray bytesValue = Flatten(value).toUtf8();
+  const uint32_t keyHash = FoldHash(keyName);
+
+  Item line;
+  line.kind = Item::Key;
+  line.hash = keyHash;
+  line.eolLength = uint8_t(eol_.size());
+
+  if (s < 0) {
+    // A new section at the end of the file, after a blank line.
+    Section* last = &sections_.back();
+    if (sections_.size() > 1 || !last->items.empty()) {
+      Item& tail = last->items.back();
+      EnsureLineEnd(tail.bytes, tail.eolLength, eol_);
+      if (tail.kind != Item::Blank) {
+        Item blank;
+        blank.bytes = eol_;
+        last->items.push_back(std::move(blank));
+      }
+    }
+    Section fresh;
+    fresh.items.reserve(8);
+    Item header;
+    header.kind = Item::Header;
+    header.hash = FoldHash(sectionName);
+    header.bytes = '[' + sectionName + ']' + eol_;
+    header.eolLength = uint8_t(eol_.size());
+    fresh.items.push_back(std::move(header));
+    line.bytes = KeyLine(keyName, bytesValue, eol_, true);
+    fresh.items.push_back(std::move(line));
+    sections_.push_back(std::move(fresh));
+    batchChanged_ = true;
+  } else {
+    std::vector<Item>& items = sections_[size_t(s)].items;
+    const int k = FindKey(sections_[size_t(s)], keyName, keyHash);
+    if (k >= 0) {
+      // Replaced where it stands: the name as written, the new value, the same line end.
+      Item& existing = items[size_t(k)];
+      const QByteArrayView old = ValueOf(existing);
+      if (old != QByteArrayView(bytesValue)) {
+        const QByteArrayView all(existing.bytes);
+        const qsizetype valueAt = old.data() - all.data();
+        existing.bytes = KeyLine(all.first(valueAt), bytesValue, all.sliced(valueAt + old.size()));
+        batchChanged_ = true;
+      }
+    } else {
+      // After the last non-blank line of the section.
+      size_t at = items.size();
+      while (at > 1 && items[at - 1].kind == Item::Blank) --at;
+      Item& before = items[at - 1];
+      EnsureLineEnd(before.bytes, before.eolLength, eol_);
+      line.bytes = KeyLine(keyName, bytesValue, eol_, true);
+      items.insert(items.begin() + qsizetype(at), std::move(line));
+      batchChanged_ = true;
+    }
+  }
+  batch.Commit();
+}
+
+void TIniFile::WriteInteger(const QString& section, const QString& ident, int32_t value) {
+  WriteString(section, ident, QString::number(value));
+}
+
+void TIniFile::WriteBool(const QString& section, const QString& ident, bool value) {
+  WriteString(section, ident, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TIniFile::EraseSection(const QString& section) {
+  TIniBatch batch(*this);
+  if (unreadable_) throw EPlatformError(ErrorText(fileName_));
+  const QByteArray name = RequestName(section);
+  if (!name.isEmpty()) {
+    const uint32_t hash = FoldHash(name);
+    for (size_t i = sections_.size(); i-- > 1;) {
+      const Item& header = sections_[i].items.front();
+      if (header.hash == hash && SameName(ItemName(header.bytes, header.eolLength), name)) {
+        sections_.erase(sections_.begin() + qsizetype(i));
+        cachedSectionIndex_ = -1;
+        batchChanged_ = true;
+      }
+    }
+  }
+  batch.Commit();
+}
+
+QByteArray TIniFile::Serialize() const {
+  qsizetype total = 0;
+  for (const Section& section : sections_)
+    for (const Item& item : section.items) total += item.bytes.size();
+  QByteArray out;
+  out.reserve(total);
+  for (const Section& section : sections_)
+    for (const Item& item : section.items) out.append(item.bytes);
+  return out;
+}
+
+void TIniFile::Revert() { Parse(); }
+
+void TIniFile::Store() {
+  const QByteArray bytes = Serialize();
+  // Through a symbolic link, the file it names is the one replaced.
+  QString target = fileName_;
+  struct stat lst {};
+  if (::lstat(Local(fileName_).constData(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+    const QString resolved = QFileInfo(fileName_).canonicalFilePath();
+    if (!resolved.isEmpty()) target = resolved;
+  }
+  const QFileInfo info(target);
+  const QString dir = info.path();
+  const QByteArray localTarget = Local(target);
+
+  int fd = -1;
+  QByteArray temp;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = Local(dir + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') +
+                 QString::number(QRandomGenerator::global()->generate64(), 16) + QStringLiteral(".tmp"));
+    fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) throw EPlatformError(ErrorText(fileName_));
+
+  struct stat old {};
+  if (::stat(localTarget.constData(), &old) == 0) {
+    // The replacement keeps the permission bits (and, where we may, the owner).
+    ::fchmod(fd, old.st_mode & 07777);
+    if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+      if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+        // Not ours to give away; the file stays readable by its owner through its mode.
+      }
+    }
+  }
+  bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  ok = ok && ::rename(temp.constData(), localTarget.constData()) == 0;
+  if (!ok) {
+    ::unlink(temp.constData());
+    throw EPlatformError(ErrorText(fileName_));
+  }
+  // The rename itself must reach the disk too.
+  const int dirFd = ::open(Local(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
+  ++replaceCount_;
+  disk_ = bytes;
+  unreadable_ = false;
+  identity_ = {};
+  struct stat st {};
+  if (::stat(Local(fileName_).constData(), &st) == 0) identity_ = IdentityOf(st);
+  Parse();
+}
+
+TIniBatch::TIniBatch(TIniFile& file) : file_(file) {
+  if (file_.batchDepth_ == 0) {
+    file_.Refresh();
+    file_.batchChanged_ = false;
+    file_.batchAbandoned_ = false;
+  }
+  ++file_.batchDepth_;
+}
+
+TIniBatch::~TIniBatch() {
+  if (done_) return;
+  if (file_.batchDepth_ == 1) {
+    if (file_.batchChanged_) file_.Revert();
+    file_.batchChanged_ = false;
+    file_.batchAbandoned_ = false;
+  } else {
+    file_.batchAbandoned_ = true;
+  }
+  --file_.batchDepth_;
+}
+
+void TIniBatch::Commit() {
+  if (done_) return;
+  done_ = true;
+  if (file_.batchDepth_ > 1) {
+    --file_.batchDepth_;
+    return;
+  }
+  file_.batchDepth_ = 0;
+  const bool changed = file_.batchChanged_;
+  const bool abandoned = file_.batchAbandoned_;
+  file_.batchChanged_ = false;
+  file_.batchAbandoned_ = false;
+  if (abandoned) {
+    if (changed) file_.Revert();
+    throw EPlatformError(ErrorText(file_.fileName_));
+  }
+  if (!changed) return;
+  try {
+    file_.Store();
+  } catch (...) {
+    file_.Revert();
+    throw;
+  }
+}

@@ -1,0 +1,27 @@
+#include "platform/forms/Artwork.h"
+
+#include <QImage>
+#include <QImageReader>
+#include <QString>
+
+namespace {
+
+// Our artwork is PNG, and we say so: a reader left to find the format itself
+// first loads every image format plug-in installed to ask each of them, which
+// costs more than the rest of the start-up's drawing.
+QPixmap ReadPng(const char* name) {
+  QImageReader reader(QString::fromLatin1(name), "png");
+  reader.setAutoDetectImageFormat(false);
+  return QPixmap::fromImage(reader.read());
+}
+
+}  // namespace
+
+QIcon ProgramIcon() {
+  QIcon icon;
+  icon.addPixmap(ReadPng(artwork::kIcon32));
+  icon.addPixmap(ReadPng(artwork::kIcon16));
+  return icon;
+}
+
+QPixmap ArtworkPixmap(const char* name) { return ReadPng(name); }

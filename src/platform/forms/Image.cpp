@@ -1,0 +1,46 @@
+#include "platform/forms/Image.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+TImage::TImage(QWidget* parent) : QWidget(parent) {}
+
+void TImage::setPicture(const QPixmap& value) {
+  picture_ = value;
+  if (autoSize_ && !picture_.isNull()) {
+    resize(picture_.deviceIndependentSize().toSize());
+  }
+  update();
+}
+
+void TImage::setAutoSize(bool value) {
+  autoSize_ = value;
+  if (autoSize_ && !picture_.isNull()) {
+    resize(picture_.deviceIndependentSize().toSize());
+  }
+}
+
+void TImage::paintEvent(QPaintEvent* /*event*/) {
+  if (!picture_.isNull()) {
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, picture_);
+  }
+}
+
+void TImage::mousePressEvent(QMouseEvent* event) {
+  // Without a click handler of its own the press belongs to the parent (the
+  // button the image sits in).
+  if (OnClick && event->button() == Qt::LeftButton) {
+    event->accept();
+    return;
+  }
+  event->ignore();
+}
+
+void TImage::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && OnClick) {
+    OnClick(this);
+    return;
+  }
+  QWidget::mouseReleaseEvent(event);
+}

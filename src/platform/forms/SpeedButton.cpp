@@ -1,0 +1,127 @@
+#include "platform/forms/SpeedButton.h"
+
+#include "platform/forms/Bevels.h"
+#include "platform/system/Metrics.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+TSpeedButton::TSpeedButton(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::NoFocus); }
+
+void TSpeedButton::setGlyph(const QPixmap& value) {
+  glyph_ = value;
+  update();
+}
+
+void TSpeedButton::setNumGlyphs(int value) {
+  if (value >= 1 && value <= 4 && value != numGlyphs_) {
+    numGlyphs_ = value;
+    update();
+  }
+}
+
+void TSpeedButton::setLayout(TButtonLayout value) {
+  if (layout_ != value) {
+    layout_ = value;
+    update();
+  }
+}
+
+void TSpeedButton::setCaption(const QString& value) {
+  if (caption_ != value) {
+    caption_ = value;
+    update();
+  }
+}
+
+QPixmap TSpeedButton::CurrentGlyph() const {
+  if (glyph_.isNull()) {
+    return {};
+  }
+  const int width = glyph_.width() / numGlyphs_;
+  const int image = !isEnabled() && numGlyphs_ >= 2 ? 1 : 0;
+  return glyph_.copy(image * width, 0, width, glyph_.height());
+}
+
+void TSpeedButton::Click() {
+  if (isEnabled() && OnClick) {
+    OnClick(this);
+  }
+}
+
+void TSpeedButton::paintEvent(QPaintEvent* /*event*/) {
+  QPainter painter(this);
+  QRect rect = this->rect();
+  painter.fillRect(rect, ColorToQColor(clBtnFace));
+  const QColor highlight = ColorToQColor(clBtnHighlight);
+  const QColor shadow = ColorToQColor(clBtnShadow);
+  const QColor frame = ColorToQColor(clWindowFrame);
+  if (down_) {
+    Frame3D(painter, rect, shadow, highlight, 1);
+  } else {
+    rect = Frame3D(painter, rect, highlight, frame, 1);
+    Frame3D(painter, rect, ColorToQColor(clBtnFace), shadow, 1);
+  }
+  const int shift = down_ ? 1 : 0;
+  QPixmap image = CurrentGlyph();
+  if (!image.isNull() && !isEnabled() && numGlyphs_ < 2) {
+    painter.setOpacity(0.4);  // no disabled image of its own: draw it faded
+  }
+  const QFontMetrics metrics(font());
+  const int textWidth = caption_.isEmpty() ? 0 : metrics.horizontalAdvance(caption_);
+  const int gap = (!image.isNull() && textWidth > 0) ? 2 : 0;
+  const int total = image.width() + gap + textWidth;
+  int x = (width() - total) / 2 + shift;
+  const int y = (height() - image.height()) / 2 + shift;
+  if (layout_ == blGlyphRight && textWidth > 0) {
+    painter.setOpacity(1.0);
+    painter.setPen(isEnabled() ? ColorToQColor(clBtnText) : ColorToQColor(clGrayText));
+    painter.drawText(QRect(x, shift, textWidth, height()), Qt::AlignVCenter, caption_);
+    x += textWidth + gap;
+    if (!image.isNull()) {
+      painter.drawPixmap(x, y, image);
+    }
+    return;
+  }
+  if (!image.isNull()) {
+    painter.drawPixmap(x, y, image);
+    x += image.width() + gap;
+  }
+  if (textWidth > 0) {
+    painter.setOpacity(1.0);
+    painter.setPen(isEnabled() ? ColorToQColor(clBtnText) : ColorToQColor(clGrayText));
+    painter.drawText(QRect(x, shift, textWidth, height()), Qt::AlignVCenter, caption_);
+  }
+}
+
+void TSpeedButton::mousePressEvent(QMouseEvent* event) {
+  if (!isEnabled()) {
+    return;
+  }
+  if (OnMouseDown) {
+    OnMouseDown(this, event->button());
+  }
+  if (event->button() == Qt::LeftButton) {
+    down_ = true;
+    update();
+  }
+}
+
+void TSpeedButton::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !down_) {
+    return;
+  }
+  down_ = false;
+  update();
+  if (rect().contains(event->position().toPoint())) {
+    Click();
+  }
+}
+
+void TSpeedButton::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::EnabledChange) {
+    down_ = false;
+    update();
+  }
+  QWidget::changeEvent(event);
+}

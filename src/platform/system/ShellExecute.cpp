@@ -1,0 +1,748 @@
+#include "platform/system/ShellExecute.h"
+
+#include "platform/base/Seam.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Texts
+
+// The platform took C strings: a text ends at its first NUL.
+QString CText(const QString& text) {
+  const qsizetype nul = text.indexOf(QChar(0));
+  return nul < 0 ? text : text.left(nul);
+}
+
+QByteArray Native(const QString& path) { return QFile::encodeName(path); }
+
+bool StatPath(const QString& path, struct stat& st) { return ::stat(Native(path).constData(), &st) == 0; }
+
+bool IsDirectory(const QString& path) {
+  struct stat st {};
+  return StatPath(path, st) && S_ISDIR(st.st_mode);
+}
+
+// The first executable regular file called `name` in a directory of the PATH.
+// Empty entries (the current directory) are skipped on purpose.
+QString FindOnPath(const QString& name) {
+  const QString path = QString::fromLocal8Bit(qgetenv("PATH"));
+  for (const QString& dir : path.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+    const QString candidate = dir + QLatin1Char('/') + name;
+    struct stat st {};
+    if (StatPath(candidate, st) && S_ISREG(st.st_mode) &&
+        ::access(Native(candidate).constData(), X_OK) == 0) {
+      return candidate;
+    }
+  }
+  return {};
+}
+
+// ---------------------------------------------------------------------------
+// Started instances. Each one has a thread that waits for its end, so it is
+// reaped the moment it exits, whether or not anybody asks about it, and without
+// a SIGCHLD handler that could take the children of QProcess away.
+
+struct TInstance {
+  pid_t Pid = 0;
+  std::atomic<bool> Running{true};
+};
+
+class TInstanceTable {
+ public:
+  // The handle for a new instance; 0 when every handle is taken by a running one.
+  uint16_t Add(const std::shared_ptr<TInstance>& instance) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (int tries = 0; tries <= 0xFFFF - SE_FIRST_INSTANCE; ++tries) {
+      const uint16_t handle = next_;
+      next_ = next_ == 0xFFFF ? SE_FIRST_INSTANCE : uint16_t(next_ + 1);
+      auto it = instances_.find(handle);
+      if (it == instances_.end() || !it->second->Running.load()) {
+        instances_[handle] = instance;
+        return handle;
+      }
+    }
+    return 0;
+  }
+
+  int Usage(uint16_t handle) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = instances_.find(handle);
+    return it != instances_.end() && it->second->Running.load() ? 1 : 0;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<uint16_t, std::shared_ptr<TInstance>> instances_;
+  uint16_t next_ = SE_FIRST_INSTANCE;
+};
+
+TInstanceTable& Instances() {
+  static TInstanceTable table;
+  return table;
+}
+
+void WaitForExit(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Spawning
+
+enum TStage : int { kStageChdir = 1, kStageExec = 2 };
+
+struct TChildReport {
+  int Stage;
+  int Error;
+};
+
+uint16_t CodeForError(int stage, int error) {
+  if (stage == kStageChdir) {
+    switch (error) {
+      case EACCES:
+      case EPERM:
+        return SE_ERR_ACCESSDENIED;
+      case ENOMEM:
+        return SE_ERR_OOM;
+      default:
+        return SE_ERR_PNF;
+    }
+  }
+  switch (error) {
+    case ENOENT:
+    case ENAMETOOLONG:
+      return SE_ERR_FNF;
+    case ENOTDIR:
+    case ELOOP:
+      return SE_ERR_PNF;
+    case EACCES:
+    case EPERM:
+    case ETXTBSY:
+      return SE_ERR_ACCESSDENIED;
+    case ENOMEM:
+    case E2BIG:
+    case EAGAIN:
+    case EMFILE:
+    case ENFILE:
+      return SE_ERR_OOM;
+    default:  // ENOEXEC, ELIBBAD, EINVAL, EISDIR: the file is no program we can run
+      return SE_ERR_BADFORMAT;
+  }
+}
+
+// Only async-signal-safe calls from here on: the parent may have threads.
+[[noreturn]] void ReportAndExit(int fd, int stage, int error) {
+  const TChildReport report{stage, error};
+  ssize_t written;
+  do {
+    written = ::write(fd, &report, sizeof report);
+  } while (written < 0 && errno == EINTR);
+  ::_exit(127);
+}
+
+[[noreturn]] void RunChild(const char* path, char* const* argv, char* const* envp, const char* dir,
+                           int reportFd, int maxFd) {
+  // Detached: its own session, so our terminal's signals and our end leave it be.
+  ::setsid();
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  for (int sig = 1; sig < NSIG; ++sig) {
+    ::sigaction(sig, &dfl, nullptr);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+
+  if (dir != nullptr && ::chdir(dir) != 0) {
+    ReportAndExit(reportFd, kStageChdir, errno);
+  }
+  // Nothing of ours (the INI file, the instance lock, the display) goes along.
+  if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
+    for (int fd = 3; fd < maxFd; ++fd) {
+      ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+  }
+  ::execve(path, argv, envp);
+  ReportAndExit(reportFd, kStageExec, errno);
+}
+
+// Starts argv[0] with the arguments argv[1..] in `dir` (the current directory
+// when empty). A failed chdir or exec in the child comes back through a pipe
+// that exec closes, so the caller learns the real reason.
+uint16_t Spawn(const QStringList& words, const QString& dir, int showCmd) {
+  std::vector<QByteArray> args;
+  args.reserve(size_t(words.size()));
+  for (const QString& word : words) {
+    args.push_back(word.toLocal8Bit());
+  }
+  args.front() = Native(words.front());
+  std::vector<char*> argv;
+  for (QByteArray& arg : args) {
+    argv.push_back(arg.data());
+  }
+  argv.push_back(nullptr);
+
+  const QByteArray prefix = QByteArray(kShowCommandVariable) + '=';
+  std::vector<QByteArray> env;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    if (std::strncmp(*entry, prefix.constData(), size_t(prefix.size())) != 0) {
+      env.emplace_back(*entry);
+    }
+  }
+  env.push_back(prefix + QByteArray::number(showCmd));
+  std::vector<char*> envp;
+  for (QByteArray& entry : env) {
+    envp.push_back(entry.data());
+  }
+  envp.push_back(nullptr);
+
+  const QByteArray nativeDir = Native(dir);
+  const long openMax = ::sysconf(_SC_OPEN_MAX);
+  const int maxFd = openMax > 0 && openMax < 65536 ? int(openMax) : 65536;
+
+  int pipeFds[2];
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
+    return SE_ERR_OOM;
+  }
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+    return SE_ERR_OOM;
+  }
+  if (pid == 0) {
+    ::close(pipeFds[0]);
+    RunChild(argv[0], argv.data(), envp.data(), dir.isEmpty() ? nullptr : nativeDir.constData(), pipeFds[1],
+             maxFd);
+  }
+  ::close(pipeFds[1]);
+  TChildReport report{};
+  ssize_t got;
+  do {
+    got = ::read(pipeFds[0], &report, sizeof report);
+  } while (got < 0 && errno == EINTR);
+  ::close(pipeFds[0]);
+  if (got == ssize_t(sizeof report)) {
+    WaitForExit(pid);
+    return CodeForError(report.Stage, report.Error);
+  }
+
+  auto instance = std::make_shared<TInstance>();
+  instance->Pid = pid;
+  try {
+    std::thread([instance] {
+      WaitForExit(instance->Pid);
+      instance->Running.store(false);
+    }).detach();
+  } catch (const std::system_error&) {
+    // Without a reaper it would end as a zombie: take it back and say so.
+    ::kill(pid, SIGKILL);
+    WaitForExit(pid);
+    return SE_ERR_OOM;
+  }
+  const uint16_t handle = Instances().Add(instance);
+  return handle != 0 ? handle : SE_ERR_OOM;
+}
+
+// ---------------------------------------------------------------------------
+// What a file is
+
+enum class TKind { kProgram, kWindows, kBadExe, kDenied, kDocument };
+
+TKind Classify(const QString& path, const struct stat& st) {
+  char head[4] = {};
+  ssize_t got = -1;
+  // O_NONBLOCK: the file was regular a moment ago, but never hang on a swap.
+  const int fd = ::open(Native(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd >= 0) {
+    do {
+      got = ::read(fd, head, sizeof head);
+    } while (got < 0 && errno == EINTR);
+    ::close(fd);
+  }
+  const bool readable = got >= 0;
+  const bool elf = got >= 4 && std::memcmp(head,
+                                           "\x7f"
+                                           "ELF",
+                                           4) == 0;
+  const bool script = got >= 2 && head[0] == '#' && head[1] == '!';
+  const bool mz = got >= 2 && ((head[0] == 'M' && head[1] == 'Z') || (head[0] == 'Z' && head[1] == 'M'));
+  const QString suffix = QFileInfo(path).suffix().toLower();
+
+  if (elf || script) {
+    return TKind::kProgram;
+  }
+  if (mz || suffix == QLatin1String("com") || suffix == QLatin1String("bat") ||
+      suffix == QLatin1String("pif")) {
+    return TKind::kWindows;
+  }
+  if (suffix == QLatin1String("exe")) {
+    return TKind::kBadExe;
+  }
+  if ((st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0) {
+    return TKind::kProgram;
+  }
+  return readable ? TKind::kDocument : TKind::kDenied;
+}
+
+// ---------------------------------------------------------------------------
+// Documents: xdg-mime names the desktop entry, whose Exec line we run
+// ourselves (no shell); xdg-open stands in when the entry cannot be used.
+
+QString RunQuery(const QString& program, const QStringList& args) {
+  QProcess process;
+  process.setProgram(program);
+  process.setArguments(args);
+  process.setStandardInputFile(QProcess::nullDevice());
+  process.setStandardErrorFile(QProcess::nullDevice());
+  process.start();
+  if (!process.waitForStarted(5000)) {
+    return {};
+  }
+  if (!process.waitForFinished(10000)) {
+    process.kill();
+    process.waitForFinished(1000);
+    return {};
+  }
+  if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+    return {};
+  }
+  const QString out = QString::fromLocal8Bit(process.readAllStandardOutput());
+  return out.section(QLatin1Char('\n'), 0, 0).trimmed();
+}
+
+QStringList ApplicationDirs() {
+  QStringList dirs;
+  QString home = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME"));
+  if (home.isEmpty()) {
+    home = QDir::homePath() + QLatin1String("/.local/share");
+  }
+  dirs << home + QLatin1String("/applications");
+  QString shared = QString::fromLocal8Bit(qgetenv("XDG_DATA_DIRS"));
+  if (shared.isEmpty()) {
+    shared = QStringLiteral("/usr/local/share:/usr/share");
+  }
+  for (const QString& dir : shared.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+    dirs << dir + QLatin1String("/applications");
+  }
+  return dirs;
+}
+
+// A desktop id is the entry's path below an applications directory with "/"
+// written as "-": "kde-foo.desktop" may be kde/foo.desktop.
+QString FindEntryBelow(const QString& dir, const QString& id, int depth) {
+  const QString direct = dir + QLatin1Char('/') + id;
+  struct stat st {};
+  if (StatPath(direct, st) && S_ISREG(st.st_mode)) {
+    return direct;
+  }
+  if (depth >= 8) {
+    return {};
+  }
+  for (qsizetype dash = id.indexOf(QLatin1Char('-')); dash > 0;
+       dash = id.indexOf(QLatin1Char('-'), dash + 1)) {
+    const QString sub = dir + QLatin1Char('/') + id.left(dash);
+    if (IsDirectory(sub)) {
+      const QString found = FindEntryBelow(sub, id.mid(dash + 1), depth + 1);
+      if (!found.isEmpty()) {
+        return found;
+      }
+    }
+  }
+  return {};
+}
+
+QString FindDesktopEntry(const QString& id) {
+  if (id.isEmpty() || id.contains(QLatin1Char('/')) || !id.endsWith(QLatin1String(".desktop"))) {
+    return {};
+  }
+  for (const QString& dir : ApplicationDirs()) {
+    const QString found = FindEntryBelow(dir, id, 0);
+    if (!found.isEmpty()) {
+      return found;
+    }
+  }
+  return {};
+}
+
+struct TDesktopEntry {
+  QString Exec, Name, Icon;
+  bool Terminal = false;
+};
+
+// The escapes of a desktop entry's string values.
+QString UnescapeValue(const QString& value) {
+  QString out;
+  for (qsizetype i = 0; i < value.size(); ++i) {
+    if (value[i] != QLatin1Char('\\') || i + 1 == value.size()) {
+      out += value[i];
+      continue;
+    }
+    const QChar next = value[++i];
+    switch (next.unicode()) {
+      case 's':
+        out += QLatin1Char(' ');
+        break;
+      case 'n':
+        out += QLatin1Char('\n');
+        break;
+      case 't':
+        out += QLatin1Char('\t');
+        break;
+      case 'r':
+        out += QLatin1Char('\r');
+        break;
+      case '\\':
+        out += QLatin1Char('\\');
+        break;
+      default:  // \" \$ \` belong to the Exec line's quoting and stay for it
+        out += QLatin1Char('\\');
+        out += next;
+        break;
+    }
+  }
+  return out;
+}
+
+std::optional<TDesktopEntry> ReadDesktopEntry(const QString& file) {
+  QFile in(file);
+  if (!in.open(QIODevice::ReadOnly)) {
+    return std::nullopt;
+  }
+  const QByteArray bytes = in.read(1 << 20);
+  TDesktopEntry entry;
+  bool inGroup = false;
+  for (const QString& raw : QString::fromUtf8(bytes).split(QLatin1Char('\n'))) {
+    const QString line = raw.trimmed();
+    if (line.startsWith(QLatin1Char('['))) {
+      inGroup = line == QLatin1String("[Desktop Entry]");
+      continue;
+    }
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    if (!inGroup || eq <= 0 || line.startsWith(QLatin1Char('#'))) {
+      continue;
+    }
+    const QString key = line.left(eq).trimmed();
+    const QString value = UnescapeValue(line.mid(eq + 1).trimmed());
+    if (key == QLatin1String("Exec")) {
+      entry.Exec = value;
+    } else if (key == QLatin1String("Name")) {
+      entry.Name = value;
+    } else if (key == QLatin1String("Icon")) {
+      entry.Icon = value;
+    } else if (key == QLatin1String("Terminal")) {
+      entry.Terminal = value == QLatin1String("true");
+    }
+  }
+  if (entry.Exec.isEmpty()) {
+    return std::nullopt;
+  }
+  return entry;
+}
+
+// The Exec line's own quoting: words apart by blanks, double quotes around a
+// word, and inside them a backslash before " ` $ \.
+std::optional<QStringList> SplitExec(const QString& exec) {
+  QStringList words;
+  QString word;
+  bool inWord = false;
+  bool quoted = false;
+  for (qsizetype i = 0; i < exec.size(); ++i) {
+    const QChar c = exec[i];
+    if (!quoted && (c == QLatin1Char(' ') || c == QLatin1Char('\t'))) {
+      if (inWord) {
+        words << word;
+        word.clear();
+        inWord = false;
+      }
+    } else if (c == QLatin1Char('"')) {
+      quoted = !quoted;
+      inWord = true;
+    } else if (c == QLatin1Char('\\') && i + 1 < exec.size()) {
+      word += exec[++i];
+      inWord = true;
+    } else {
+      word += c;
+      inWord = true;
+    }
+  }
+  if (quoted) {
+    return std::nullopt;
+  }
+  if (inWord) {
+    words << word;
+  }
+  return words;
+}
+
+// The field codes: the document for %f %F %u %U (appended when there is
+// none), the icon for %i, the name for %c, the entry's file for %k.
+QStringList ExpandExec(const QStringList& words, const TDesktopEntry& entry, const QString& entryFile,
+                       const QString& document) {
+  QStringList out;
+  bool usedDocument = false;
+  for (const QString& word : words) {
+    if (word == QLatin1String("%i")) {
+      if (!entry.Icon.isEmpty()) {
+        out << QStringLiteral("--icon") << entry.Icon;
+      }
+      continue;
+    }
+    QString expanded;
+    for (qsizetype i = 0; i < word.size(); ++i) {
+      if (word[i] != QLatin1Char('%') || i + 1 == word.size()) {
+        expanded += word[i];
+        continue;
+      }
+      switch (word[++i].unicode()) {
+        case 'f':
+        case 'F':
+        case 'u':
+        case 'U':
+          expanded += document;
+          usedDocument = true;
+          break;
+        case 'c':
+          expanded += entry.Name;
+          break;
+        case 'k':
+          expanded += entryFile;
+          break;
+        case 'i':
+          expanded += entry.Icon;
+          break;
+        case '%':
+          expanded += QLatin1Char('%');
+          break;
+        default:
+          break;  // deprecated and unknown codes go
+      }
+    }
+    if (!expanded.isEmpty() || !word.contains(QLatin1Char('%'))) {
+      out << expanded;
+    }
+  }
+  if (!usedDocument) {
+    out << document;
+  }
+  return out;
+}
+
+uint16_t OpenDocument(const QString& document, const QString& dir, int showCmd) {
+  const QString xdgMime = FindOnPath(QStringLiteral("xdg-mime"));
+  if (xdgMime.isEmpty()) {
+    return SE_ERR_NOASSOC;
+  }
+  const QString type = RunQuery(xdgMime, {QStringLiteral("query"), QStringLiteral("filetype"), document});
+  if (type.isEmpty()) {
+    return SE_ERR_NOASSOC;
+  }
+  const QString id = RunQuery(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), type});
+  if (id.isEmpty()) {
+    return SE_ERR_NOASSOC;
+  }
+  const QString entryFile = FindDesktopEntry(id);
+  const std::optional<TDesktopEntry> entry = entryFile.isEmpty() ? std::nullopt : ReadDesktopEntry(entryFile);
+  const std::optional<QStringList> exec = entry ? SplitExec(entry->Exec) : std::nullopt;
+  if (!exec || exec->isEmpty()) {
+    const QString xdgOpen = FindOnPath(QStringLiteral("xdg-open"));
+    return xdgOpen.isEmpty() ? SE_ERR_NOASSOC : Spawn({xdgOpen, document}, dir, showCmd);
+  }
+  QStringList words = ExpandExec(*exec, *entry, entryFile, document);
+  if (!words.front().contains(QLatin1Char('/'))) {
+    // An entry whose program is not installed associates nothing.
+    words.front() = FindOnPath(words.front());
+    if (words.front().isEmpty()) {
+      return SE_ERR_NOASSOC;
+    }
+  }
+  if (entry->Terminal) {
+    const QString terminal = FindOnPath(QStringLiteral("x-terminal-emulator"));
+    if (!terminal.isEmpty()) {
+      words = QStringList{terminal, QStringLiteral("-e")} + words;
+    }
+  }
+  return Spawn(words, dir, showCmd);
+}
+
+// ---------------------------------------------------------------------------
+
+class TRealProgramStarter final : public IProgramStarter {
+ public:
+  uint16_t ShellExecute(QWidget* /*owner*/, const QString& operation, const QString& file,
+                        const QString& parameters, const QString& directory, int showCmd) override {
+    const QString verb = CText(operation);
+    if (!verb.isEmpty() && verb.compare(QLatin1String("open"), Qt::CaseInsensitive) != 0) {
+      return SE_ERR_NOASSOC;
+    }
+
+    QString dir = CText(directory);
+    if (!dir.isEmpty()) {
+      struct stat st {};
+      if (!StatPath(dir, st)) {
+        return errno == EACCES ? SE_ERR_ACCESSDENIED : SE_ERR_PNF;
+      }
+      if (!S_ISDIR(st.st_mode)) {
+        return SE_ERR_PNF;
+      }
+      dir = QDir(dir).absolutePath();
+    }
+
+    const QString name = CText(file);
+    if (name.isEmpty()) {
+      return SE_ERR_FNF;
+    }
+    const QString path = Resolve(name, dir);
+    struct stat st {};
+    if (!StatPath(path, st)) {
+      switch (errno) {
+        case ENOENT:
+          return IsDirectory(QFileInfo(path).absolutePath()) ? SE_ERR_FNF : SE_ERR_PNF;
+        case ENOTDIR:
+        case ELOOP:
+          return SE_ERR_PNF;
+        case EACCES:
+          return SE_ERR_ACCESSDENIED;
+        default:
+          return SE_ERR_FNF;
+      }
+    }
+    if (S_ISDIR(st.st_mode)) {
+      return OpenDocument(path, dir, showCmd);
+    }
+    if (!S_ISREG(st.st_mode)) {
+      return SE_ERR_NOASSOC;  // a pipe or a device is nothing anybody opens
+    }
+
+    switch (Classify(path, st)) {
+      case TKind::kProgram:
+        return Spawn(QStringList{path} + SplitParameters(CText(parameters)), dir, showCmd);
+      case TKind::kWindows: {
+        const QString wine = FindOnPath(QStringLiteral("wine"));
+        if (wine.isEmpty()) {
+          return SE_ERR_OTHEROS;
+        }
+        return Spawn(QStringList{wine, path} + SplitParameters(CText(parameters)), dir, showCmd);
+      }
+      case TKind::kBadExe:
+        return SE_ERR_BADFORMAT;
+      case TKind::kDenied:
+        return SE_ERR_ACCESSDENIED;
+      case TKind::kDocument:
+        break;
+    }
+    return OpenDocument(path, dir, showCmd);
+  }
+
+  int GetModuleUsage(uint16_t instance) override { return Instances().Usage(instance); }
+
+ private:
+  // A name without a directory is looked for in the start directory first and
+  // then, like a command, on the PATH.
+  static QString Resolve(const QString& name, const QString& dir) {
+    if (QDir::isAbsolutePath(name)) {
+      return name;
+    }
+    const QString candidate = (dir.isEmpty() ? QDir::currentPath() : dir) + QLatin1Char('/') + name;
+    struct stat st {};
+    if (!name.contains(QLatin1Char('/')) && !StatPath(candidate, st)) {
+      const QString onPath = FindOnPath(name);
+      if (!onPath.isEmpty()) {
+        return onPath;
+      }
+    }
+    return candidate;
+  }
+};
+
+}  // namespace
+
+IProgramStarter& IProgramStarter::Real() {
+  static TRealProgramStarter real;
+  return real;
+}
+
+uint16_t ShellExecute(QWidget* owner, const QString& operation, const QString& file,
+                      const QString& parameters, const QString& directory, int showCmd) {
+  return Seam<IProgramStarter>::Get().ShellExecute(owner, operation, file, parameters, directory, showCmd);
+}
+
+int GetModuleUsage(uint16_t instance) { return Seam<IProgramStarter>::Get().GetModuleUsage(instance); }
+
+QStringList SplitParameters(const QString& parameters) {
+  QStringList words;
+  QString word;
+  bool inWord = false;
+  const qsizetype n = parameters.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar c = parameters[i];
+    if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n')) {
+      if (inWord) {
+        words << word;
+        word.clear();
+        inWord = false;
+      }
+      continue;
+    }
+    if (c == QLatin1Char('\\') && i + 1 < n && parameters[i + 1] == QLatin1Char('\n')) {
+      ++i;  // a line continuation joins, and starts no word
+      continue;
+    }
+    inWord = true;
+    if (c == QLatin1Char('\'')) {
+      for (++i; i < n && parameters[i] != QLatin1Char('\''); ++i) {
+        word += parameters[i];
+      }
+    } else if (c == QLatin1Char('"')) {
+      for (++i; i < n && parameters[i] != QLatin1Char('"'); ++i) {
+        if (parameters[i] == QLatin1Char('\\') && i + 1 < n) {
+          const QChar next = parameters[i + 1];
+          if (next == QLatin1Char('\n')) {
+            ++i;
+            continue;
+          }
+          if (next == QLatin1Char('"') || next == QLatin1Char('\\') || next == QLatin1Char('$') ||
+              next == QLatin1Char('`')) {
+            word += next;
+            ++i;
+            continue;
+          }
+        }
+        word += parameters[i];
+      }
+    } else if (c == QLatin1Char('\\') && i + 1 < n) {
+      word += parameters[++i];
+    } else {
+      word += c;
+    }
+  }
+  if (inWord) {
+    words << word;
+  }
+  return words;
+}
