@@ -27,6 +27,7 @@
 #include "platform/system/CurrentDir.h"
 #include "platform/system/Metrics.h"
 #include "platform/system/SingleInstance.h"
+#include "timerbar/Timestat.h"
 #include "toolbar/Addnew.h"
 #include "toolbar/Execfile.h"
 #include "toolbar/Findapp.h"
@@ -118,8 +119,10 @@ void TMainWindowDlg::CreateMenu() {
   add("RemoveAll1", "Remove All icons")->setEnabled(false);
   add("ChangeOrder", "Change Order")->setEnabled(false);
   separator("N1");
-  add("ShowTimerBar1", "Show Timer Bar")->setEnabled(false);
-  add("CloseTimerBar1", "Close Timer Bar")->setEnabled(false);
+  connect(add("ShowTimerBar1", "Show Timer Bar"), &QAction::triggered, this,
+          [this] { RunGuarded([this] { ShowTimeBar1Click(this); }); });
+  connect(add("CloseTimerBar1", "Close Timer Bar"), &QAction::triggered, this,
+          [this] { RunGuarded([this] { CloseTimerBar1Click(this); }); });
   separator("N3");
   connect(add("AboutKelpdock1", "Help"), &QAction::triggered, this,
           [this] { RunGuarded([this] { HelpSpeedButtonClick(this); }); });
@@ -162,8 +165,7 @@ void TMainWindowDlg::CreateComponents() {
   mainToolBarTimer_->SetEnabled(true);
 }
 
-// The port watch belongs to the timer bar, which this program does not have yet.
-void TMainWindowDlg::MainToolBarTimerTimer(QObject* /*sender*/) {}
+void TMainWindowDlg::MainToolBarTimerTimer(QObject* /*sender*/) { ::MainToolBarTimerTimer(this); }
 
 void TMainWindowDlg::ConnectHandlers() {
   ui_->MoveLeftSpeedButton->OnClick = [this](QObject* s) {
@@ -480,6 +482,7 @@ void TMainWindowDlg::FormCreate() {
   SetInstanceMainWindow(this);
   SetFormActivation(
       this, [this] { FormActivate(); }, [this] { FormDeactivate(); });
+  TimerBarStartUp(this);
 }
 
 void TMainWindowDlg::PlaceAtStart() {
