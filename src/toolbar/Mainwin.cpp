@@ -28,8 +28,11 @@
 #include "platform/system/Metrics.h"
 #include "platform/system/SingleInstance.h"
 #include "toolbar/Addnew.h"
+#include "toolbar/Chgorder.h"
 #include "toolbar/Execfile.h"
 #include "toolbar/Findapp.h"
+#include "toolbar/Remove.h"
+#include "toolbar/Rmallico.h"
 #include "toolbar/Shortcut.h"
 #include "toolbar/WinChk.h"
 
@@ -114,9 +117,12 @@ void TMainWindowDlg::CreateMenu() {
   add("Options", "Options")->setEnabled(false);
   connect(add("Options1", "Add an icon"), &QAction::triggered, this,
           [this] { RunGuarded([this] { AddNewSpeedButtonClick(this); }); });
-  add("Add1", "Remove an icon")->setEnabled(false);
-  add("RemoveAll1", "Remove All icons")->setEnabled(false);
-  add("ChangeOrder", "Change Order")->setEnabled(false);
+  connect(add("Add1", "Remove an icon"), &QAction::triggered, this,
+          [this] { RunGuarded([this] { RemoveSpeedButtonClick(this); }); });
+  connect(add("RemoveAll1", "Remove All icons"), &QAction::triggered, this,
+          [this] { RunGuarded([this] { RemoveAll1Click(this); }); });
+  connect(add("ChangeOrder", "Change Order"), &QAction::triggered, this,
+          [this] { RunGuarded([this] { ChangeOrderClick(this); }); });
   separator("N1");
   add("ShowTimerBar1", "Show Timer Bar")->setEnabled(false);
   add("CloseTimerBar1", "Close Timer Bar")->setEnabled(false);
@@ -180,6 +186,7 @@ void TMainWindowDlg::ConnectHandlers() {
   };
   ui_->AddNewSpeedButton->OnClick = [this](QObject* s) { RunGuarded([&] { AddNewSpeedButtonClick(s); }); };
   ui_->HelpSpeedButton->OnClick = [this](QObject* s) { RunGuarded([&] { HelpSpeedButtonClick(s); }); };
+  ui_->RemoveSpeedButton->OnClick = [this](QObject* s) { RunGuarded([&] { RemoveSpeedButtonClick(s); }); };
   ui_->AppIconPanel->OnClick = [this](QObject* s) { RunGuarded([&] { AppIconPanelClick(s); }); };
   SetOnDropFiles(this, [this](HDROP drop) { RunGuarded([&] { WMDropFiles(drop); }); });
 }
@@ -824,3 +831,12 @@ void TMainWindowDlg::WMDropFiles(TDropFiles* drop) {
   }
   DragFinish(drop);
 }
+
+// ---------------------------------------------------------------------------
+// Removing and reordering entries (the dialogs and their steps live with them)
+
+void TMainWindowDlg::RemoveSpeedButtonClick(QObject* /*sender*/) { RemoveApplication(*this); }
+
+void TMainWindowDlg::RemoveAll1Click(QObject* /*sender*/) { RemoveAllApplications(*this); }
+
+void TMainWindowDlg::ChangeOrderClick(QObject* /*sender*/) { ChangeOrder(*this); }

@@ -86,6 +86,11 @@ class TMainWindowDlg final : public QWidget {
   void AddNewSpeedButtonClick(QObject* sender);
   void WMDropFiles(TDropFiles* drop);
 
+  // Removing and reordering entries.
+  void RemoveSpeedButtonClick(QObject* sender);
+  void RemoveAll1Click(QObject* sender);
+  void ChangeOrderClick(QObject* sender);
+
   // Controls of the form, by their designed names.
   TPanel* AppIconPanel() const;
   TPanel* MainToolBarPedestal() const;
