@@ -126,13 +126,7 @@ bool TChangeOrderDlg::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-void RebuildAfterReorder(TMainWindowDlg& window) {
-  FirstVisibleEntry = 1;
-  LastVisibleEntry = MaxIconsShown;
-  ToolBarRebuildReason = 4;
-  window.SetupMainToolBar();
-  window.FillInToolBar();
-}
+void RebuildAfterReorder(TMainWindowDlg& window) { window.RebuildToolBar(4, false); }
 
 void ChangeOrder(TMainWindowDlg& window) {
   DialogChoice = 0;
