@@ -9,6 +9,7 @@
 #include "platform/files/IniFile.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/MessageBox.h"
+#include "platform/system/Comm.h"
 #include "platform/system/ProgramPath.h"
 #include "platform/system/SingleInstance.h"
 
@@ -45,6 +46,7 @@ void ConfigureStartUp() {
   }
   // 6.
   LoadPreferences();
+  LoadPortSettings();
   const QString listenError = InstanceListenError();
   if (!listenError.isEmpty()) {
     MessageBox(nullptr,
@@ -52,4 +54,15 @@ void ConfigureStartUp() {
                    QStringLiteral(". Starting Kelpdock again will not bring this copy forward."),
                Application().Title(), MB_OK | MB_ICONEXCLAMATION);
   }
+}
+
+void LoadPortSettings() {
+  TCommSettings settings;
+  for (const auto& [key, value] : IniFile->ReadSectionValues("Ports")) {
+    if (CommPortIndex(key) >= 0 && !value.trimmed().isEmpty()) {
+      settings.Devices.insert(key.trimmed().toUpper(), value.trimmed());
+    }
+  }
+  settings.OpenStep = IniFile->ReadInteger("Ports", "ProbeByOpening", 1) != 0;
+  SetCommDevices(settings);
 }
