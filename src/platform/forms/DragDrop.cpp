@@ -30,15 +30,21 @@ class TDropRouter final : public QObject {
   }
 
   void SetHandler(QWidget* widget, TDropFilesEvent handler) {
+    const auto it = handlers_.find(widget);
     if (!handler) {
-      handlers_.erase(widget);
+      if (it != handlers_.end()) {
+        disconnect(it->second.destroyed);
+        handlers_.erase(it);
+      }
       return;
     }
-    const bool known = handlers_.contains(widget);
-    handlers_[widget] = std::move(handler);
-    if (!known) {
-      connect(widget, &QObject::destroyed, this, [this, widget] { handlers_.erase(widget); });
+    if (it != handlers_.end()) {
+      it->second.handler = std::move(handler);  // one watch on the widget stays enough
+      return;
     }
+    const QMetaObject::Connection destroyed =
+        connect(widget, &QObject::destroyed, this, [this, widget] { handlers_.erase(widget); });
+    handlers_.emplace(widget, TRegistration{std::move(handler), destroyed});
   }
 
   bool Send(QWidget* target, HDROP drop) {
@@ -46,7 +52,7 @@ class TDropRouter final : public QObject {
     if (it == handlers_.end()) {
       return false;
     }
-    const TDropFilesEvent handler = it->second;  // it may unregister itself
+    const TDropFilesEvent handler = it->second.handler;  // it may unregister itself
     RunGuarded([&] { handler(drop); });
     return true;
   }
@@ -85,7 +91,11 @@ class TDropRouter final : public QObject {
     }
   }
 
-  std::map<QWidget*, TDropFilesEvent> handlers_;
+  struct TRegistration {
+    TDropFilesEvent handler;
+    QMetaObject::Connection destroyed;
+  };
+  std::map<QWidget*, TRegistration> handlers_;
 };
 
 }  // namespace

@@ -146,6 +146,7 @@ class TFrameArrival final : public QObject {
 struct THandlers {
   std::function<void()> onActivate;
   std::function<void()> onDeactivate;
+  QMetaObject::Connection destroyed;  // drops the entry when the form goes
 };
 
 class TActivation final : public QObject {
@@ -159,15 +160,22 @@ class TActivation final : public QObject {
   }
 
   void Set(QWidget* form, std::function<void()> onActivate, std::function<void()> onDeactivate) {
+    const auto it = handlers_.find(form);
     if (!onActivate && !onDeactivate) {
-      handlers_.erase(form);
+      if (it != handlers_.end()) {
+        disconnect(it->second.destroyed);
+        handlers_.erase(it);
+      }
       return;
     }
-    const bool known = handlers_.contains(form);
-    handlers_[form] = {std::move(onActivate), std::move(onDeactivate)};
-    if (!known) {
-      connect(form, &QObject::destroyed, this, [this, form] { handlers_.erase(form); });
+    if (it != handlers_.end()) {
+      it->second.onActivate = std::move(onActivate);  // one watch on the form stays enough
+      it->second.onDeactivate = std::move(onDeactivate);
+      return;
     }
+    const QMetaObject::Connection destroyed =
+        connect(form, &QObject::destroyed, this, [this, form] { handlers_.erase(form); });
+    handlers_.emplace(form, THandlers{std::move(onActivate), std::move(onDeactivate), destroyed});
   }
 
   void MovedTo(QWidget* window) {

@@ -129,6 +129,26 @@ class DragDropTest : public QObject {
     QCOMPARE(QList<QByteArray>(files.begin(), files.end()), paths);
   }
 
+  // A handler set, cleared and set again keeps one watch on the widget.
+  void handlersSetAgainKeepOneWatch() {
+    struct TWatched final : QWidget {
+      int Watches() const { return receivers(SIGNAL(destroyed(QObject*))); }
+    };
+    TWatched target;
+    const int before = target.Watches();
+    DragAcceptFiles(&target, true);
+    int drops = 0;
+    for (int i = 0; i < 20; ++i) {
+      SetOnDropFiles(&target, [&](HDROP) { ++drops; });
+      SetOnDropFiles(&target, [&](HDROP) { ++drops; });
+      SetOnDropFiles(&target, {});
+    }
+    SetOnDropFiles(&target, [&](HDROP) { ++drops; });
+    QCOMPARE(target.Watches(), before + 1);
+    QVERIFY(DropOn(target, "file:///tmp/a.exe\n"));
+    QCOMPARE(drops, 1);
+  }
+
   void theHandleAnswersAsDesigned() {
     const QByteArray longName = "/" + QByteArray(299, 'n');
     TDropFiles drop({"/tmp/caf\xe9.exe", longName});
