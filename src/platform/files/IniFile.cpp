@@ -4,6 +4,7 @@
 #include "platform/base/Text.h"
 
 #include <QByteArrayView>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -19,6 +20,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -136,6 +138,14 @@ QByteArray RequestName(const QString& name) {
   const QByteArray bytes = Trim(Flatten(name).toUtf8()).toByteArray();
   const QString cut = CutText(Decode(bytes), kNameBound);
   return Trim(cut.toUtf8()).toByteArray();
+}
+
+// Names that a reader would take for something else: a "]" closes a section
+// header early; in a key "=" splits the name, and a leading "[" or ";" makes
+// the line a header or a comment.
+bool SectionNameWritable(QByteArrayView name) { return !name.contains(']'); }
+bool KeyNameWritable(QByteArrayView name) {
+  return !name.contains('=') && !name.startsWith('[') && !name.startsWith(';');
 }
 
 std::optional<int32_t> ParseInteger(QByteArrayView text) {
@@ -337,8 +347,6 @@ QByteArrayView TIniFile::ValueOf(const Item& item) {
   return content.sliced(content.indexOf('=') + 1);
 }
 
-namespace {}  // namespace
-
 int TIniFile::FindSection(QByteArrayView name, uint32_t hash) const {
   for (size_t i = 1; i < sections_.size(); ++i) {
     const Item& header = sections_[i].items.front();
@@ -477,6 +485,8 @@ void TIniFile::WriteString(const QString& section, const QString& ident, const Q
     batch.Commit();
     return;
   }
+  if (!KeyNameWritable(keyName) || (s < 0 && !SectionNameWritable(sectionName)))
+    throw EPlatformError(ErrorText(fileName_));
   const QByteArray bytesValue = Flatten(value).toUtf8();
   const uint32_t keyHash = FoldHash(keyName);
 
@@ -562,6 +572,56 @@ void TIniFile::EraseSection(const QString& section) {
   batch.Commit();
 }
 
+namespace {
+
+// Where a replacement of `fileName` is written: beside the file it names.
+QString ReplacedFile(const QString& fileName) {
+  struct stat lst {};
+  if (::lstat(Local(fileName).constData(), &lst) != 0 || !S_ISLNK(lst.st_mode)) return fileName;
+  char* resolved = ::realpath(Local(fileName).constData(), nullptr);
+  if (resolved == nullptr) return {};
+  const QString target = QFile::decodeName(resolved);
+  std::free(resolved);
+  return target;
+}
+
+QString TemporaryPrefix(const QFileInfo& target) {
+  return QStringLiteral(".") + target.fileName() + QLatin1Char('.');
+}
+
+// ".<name>.<hex>.tmp", as Store makes them.
+bool IsTemporaryName(const QString& name, const QString& prefix) {
+  if (!name.startsWith(prefix) || !name.endsWith(QLatin1String(".tmp"))) return false;
+  const QStringView hex = QStringView(name).sliced(prefix.size(), name.size() - prefix.size() - 4);
+  return !hex.isEmpty() && hex.size() <= 16 && std::all_of(hex.begin(), hex.end(), [](QChar c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
+  });
+}
+
+}  // namespace
+
+int TIniFile::RemoveStaleTemporaries(int64_t minAgeSec) const {
+  const QString target = ReplacedFile(fileName_);
+  if (target.isEmpty()) return 0;
+  const QFileInfo info(target);
+  const QString prefix = TemporaryPrefix(info);
+  const QString dir = info.path();
+  const QStringList names =
+      QDir(dir).entryList({prefix + QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden | QDir::System);
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  int removed = 0;
+  for (const QString& name : names) {
+    if (!IsTemporaryName(name, prefix)) continue;
+    const QByteArray path = Local(dir + QLatin1Char('/') + name);
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+    if (int64_t(now.tv_sec) - int64_t(st.st_mtim.tv_sec) < minAgeSec) continue;
+    if (::unlink(path.constData()) == 0) ++removed;
+  }
+  return removed;
+}
+
 QByteArray TIniFile::Serialize() const {
   qsizetype total = 0;
   for (const Section& section : sections_)
@@ -577,29 +637,35 @@ void TIniFile::Revert() { Parse(); }
 
 void TIniFile::Store() {
   const QByteArray bytes = Serialize();
-  // Through a symbolic link, the file it names is the one replaced.
-  QString target = fileName_;
-  struct stat lst {};
-  if (::lstat(Local(fileName_).constData(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-    const QString resolved = QFileInfo(fileName_).canonicalFilePath();
-    if (!resolved.isEmpty()) target = resolved;
-  }
+  // Through a symbolic link, the file it names is the one replaced; a link
+  // that leads nowhere is the user's, and replacing it by a plain file would
+  // lose what it was meant to point at.
+  const QString target = ReplacedFile(fileName_);
+  if (target.isEmpty()) throw EPlatformError(ErrorText(fileName_));
   const QFileInfo info(target);
   const QString dir = info.path();
   const QByteArray localTarget = Local(target);
 
+  // The rename needs only the directory: a file that may not be written
+  // (read-only, or not ours to write) must be refused here. Root passes the
+  // access test, so the mode counts too.
+  struct stat old {};
+  const bool exists = ::stat(localTarget.constData(), &old) == 0;
+  if (exists && ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+                 ::faccessat(AT_FDCWD, localTarget.constData(), W_OK, AT_EACCESS) != 0))
+    throw EPlatformError(ErrorText(fileName_));
+
   int fd = -1;
   QByteArray temp;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = Local(dir + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') +
+    temp = Local(dir + QLatin1Char('/') + TemporaryPrefix(info) +
                  QString::number(QRandomGenerator::global()->generate64(), 16) + QStringLiteral(".tmp"));
     fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) throw EPlatformError(ErrorText(fileName_));
 
-  struct stat old {};
-  if (::stat(localTarget.constData(), &old) == 0) {
+  if (exists) {
     // The replacement keeps the permission bits (and, where we may, the owner).
     ::fchmod(fd, old.st_mode & 07777);
     if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
