@@ -81,12 +81,14 @@ class TExclusiveHolder {
     }
     pid_ = fork();
     if (pid_ == 0) {
+      // The test framework's crash handlers came along with the fork.
+      signal(SIGTERM, SIG_DFL);
       ::close(ready[0]);
       const int fd = ::open(name, O_RDWR | O_NOCTTY);
       const char ok = fd >= 0 && ioctl(fd, TIOCEXCL) == 0 ? 1 : 0;
       (void)!write(ready[1], &ok, 1);
       ::close(ready[1]);
-      pause();  // until SIGTERM
+      pause();  // until killed
       _exit(0);
     }
     ::close(ready[1]);
@@ -108,7 +110,7 @@ class TExclusiveHolder {
 
   void LetGo() {
     if (pid_ > 0) {
-      kill(pid_, SIGTERM);
+      kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
       pid_ = -1;
     }
