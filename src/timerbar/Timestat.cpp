@@ -44,6 +44,17 @@ int32_t ShownMSec() {
                                                    : static_cast<int32_t>(sum);
 }
 
+// The counter while a connection is counted. It is read every other probe,
+// about a second apart, and a reading that lands a few milliseconds either
+// side of a whole second would show one second twice and skip the next; the
+// connection's part is therefore shown to the nearest second (the stored
+// total stays exact).
+int32_t RunningShownMSec() {
+  const int64_t sum = int64_t{CounterBaseMSec} + (int64_t{ConnectionMSec} + 500) / 1000 * 1000;
+  return sum > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
+                                                   : static_cast<int32_t>(sum);
+}
+
 QString TimeOfDay() { return LongTimeText(Clock().Now().time()); }
 
 QAction* ToolBarItem(QWidget* toolbar, const char* name) {
@@ -174,7 +185,7 @@ void TTimeConectDlg::SavePosition() {
 }
 
 void TTimeConectDlg::ShowCounter() {
-  const QString text = CounterText(ShownMSec());
+  const QString text = CounterText(RunningShownMSec());
   setWindowTitle(text);
   Application().SetTitle(text);
 }
@@ -290,7 +301,7 @@ void TTimeConectDlg::CommPortCheckTimerTimer(QObject* /*sender*/) {
     OnlineCounting = false;
     WriteLastMSec();
   }
-  setWindowTitle(ManualReset() ? CounterText(ShownMSec()) : TimeOfDay());
+  setWindowTitle(ManualReset() ? CounterText(RunningShownMSec()) : TimeOfDay());
   Application().SetTitle(ProductTitle);
   red->setActiveLight(TGraphicLight::alRed);
   red->setDarkLite(false);

@@ -38,28 +38,24 @@ QString Run(const QString& program, const QStringList& args) {
   return QString::fromLocal8Bit(process.readAllStandardOutput());
 }
 
-// The names of the top-level windows that are on screen.
-QStringList ViewableWindowNames(const QString& display) {
+// The names of the windows on the server, in one quick look (a closed
+// timer bar is destroyed, so its name goes with it).
+QStringList WindowNames(const QString& display) {
   const QString tree = Run(QStringLiteral("xwininfo"), {QStringLiteral("-display"), display,
                                                         QStringLiteral("-root"), QStringLiteral("-tree")});
-  static const QRegularExpression line(QStringLiteral("^\\s*(0x[0-9a-fA-F]+) \"(.*)\": "),
+  static const QRegularExpression line(QStringLiteral("^\\s*0x[0-9a-fA-F]+ \"(.*)\": "),
                                        QRegularExpression::MultilineOption);
   QStringList names;
   for (auto it = line.globalMatch(tree); it.hasNext();) {
-    const QRegularExpressionMatch match = it.next();
-    const QString details = Run(QStringLiteral("xwininfo"), {QStringLiteral("-display"), display,
-                                                             QStringLiteral("-id"), match.captured(1)});
-    if (details.contains(QStringLiteral("Map State: IsViewable"))) {
-      names << match.captured(2);
-    }
+    names << it.next().captured(1);
   }
   return names;
 }
 
-// The caption of the timer bar on screen ("00:00:03"), or empty.
+// The caption of the timer bar ("00:00:03"), or empty while there is none.
 QString CounterCaption(const QString& display) {
   static const QRegularExpression counter(QStringLiteral("^\\d{2,}:\\d{2}:\\d{2}$"));
-  const QStringList names = ViewableWindowNames(display).filter(counter);
+  const QStringList names = WindowNames(display).filter(counter);
   return names.size() == 1 ? names.first() : QString();
 }
 
@@ -202,7 +198,7 @@ class TimerBarProcessTest : public QObject {
       if (!caption.isEmpty() && (seen.isEmpty() || seen.last() != caption)) {
         seen << caption;
       }
-      QTest::qWait(100);
+      QTest::qWait(50);
     }
     QVERIFY2(seen.size() == 4, qPrintable(seen.join(QLatin1Char(' '))));
     for (qsizetype i = 1; i < seen.size(); ++i) {

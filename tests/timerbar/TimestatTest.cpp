@@ -192,11 +192,11 @@ class TimestatTest : public QObject {
     QCOMPARE(Bar()->windowTitle(), QStringLiteral("00:01:00"));
     rig.ports.Busy = true;
     QTRY_VERIFY_WITH_TIMEOUT(Counting(Bar()), kWait);
-    rig.clock->Advance(4000);
+    rig.clock->Advance(4002);
     QTRY_COMPARE_WITH_TIMEOUT(Bar()->windowTitle(), QStringLiteral("00:01:04"), kWait);
     rig.ports.Busy = false;
     QTRY_COMPARE_WITH_TIMEOUT(Bar()->RedLightShape()->ActiveLight(), TGraphicLight::alRed, kWait);
-    QCOMPARE(StoredLastMSec(rig.dir), 64000);
+    QCOMPARE(StoredLastMSec(rig.dir), 64002);                    // exact
     QCOMPARE(Bar()->windowTitle(), QStringLiteral("00:01:04"));  // free: the stored total
     QVERIFY(TimerBarOpen);                                       // always shown
 
@@ -216,8 +216,8 @@ class TimestatTest : public QObject {
     });
     Item(Bar(), "ResetTimer1")->trigger();
     QCOMPARE(DialogChoice, int16_t(0));
-    QCOMPARE(StoredLastMSec(rig.dir), 64000);
-    QCOMPARE(CounterBaseMSec, 64000);
+    QCOMPARE(StoredLastMSec(rig.dir), 64002);
+    QCOMPARE(CounterBaseMSec, 64002);
 
     // Yes: zero at once, and the running connection counts on from zero.
     OnNextModal([](QWidget* dialog) { ClickButton(dialog, QStringLiteral("Yes_Btn")); });
@@ -256,7 +256,7 @@ class TimestatTest : public QObject {
     TTimerBarRig rig(TimerSettings(1, 1, 0) + "LastMSec=1000\n");
     rig.ports.Busy = true;
     QTRY_VERIFY_WITH_TIMEOUT(Counting(Bar()), kWait);
-    rig.clock->Advance(3000);
+    rig.clock->Advance(2998);  // read a hair before the second: shown as the second
     QTRY_COMPARE_WITH_TIMEOUT(Bar()->windowTitle(), QStringLiteral("00:00:04"), kWait);
 
     Item(Bar(), "CloseTimerBar1")->trigger();

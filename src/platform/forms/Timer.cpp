@@ -7,10 +7,6 @@
 #include <limits>
 
 TTimer::TTimer(QObject* owner) : QObject(owner), timer_(new QTimer(this)) {
-  // Ticks on the millisecond, never early: a coarse timer may fire up to 5%
-  // before its time, and a count read at every other tick would then show
-  // a second twice and skip the next.
-  timer_->setTimerType(Qt::PreciseTimer);
   connect(timer_, &QTimer::timeout, this, &TTimer::Tick);
 }
 
