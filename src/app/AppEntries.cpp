@@ -72,7 +72,7 @@ QString AppIconSourceFile(int k) {
   return IniFile->ReadString(section, kFileName, QStringLiteral("Error"));
 }
 
-void AppendAppEntry(const TAppEntry& entry, bool fromDrop) {
+void AppendAppEntry(const TAppEntry& entry, bool fromDrop, const QString& iconLibrary) {
   if (IniFile == nullptr) return;
   TIniFile& ini = *IniFile;
   TIniBatch batch(ini);
@@ -87,7 +87,9 @@ void AppendAppEntry(const TAppEntry& entry, bool fromDrop) {
   ini.WriteString(section, kWindowStyle, entry.AppWindowStyle);
   // Stored unsigned here, so no icon (-1) reads back as 65535, which is -1 in 16 bits.
   ini.WriteInteger(section, kIconIndex, uint16_t(entry.AppFileIconIndex));
-  if (UseDefaultIconLib) ini.WriteString(section, kLibName, DefaultIconLibFileName);
+  if (UseDefaultIconLib) {
+    ini.WriteString(section, kLibName, iconLibrary.isEmpty() ? DefaultIconLibFileName.str() : iconLibrary);
+  }
   batch.Commit();
   TotalNumber = n;
 }

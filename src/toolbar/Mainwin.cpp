@@ -10,6 +10,7 @@
 #include "controls/VisApp.h"
 #include "platform/base/ExitProcs.h"
 #include "platform/base/Paths.h"
+#include "platform/files/DesktopEntry.h"
 #include "platform/files/Icons.h"
 #include "platform/files/IniFile.h"
 #include "platform/forms/Application.h"
@@ -51,11 +52,12 @@ constexpr int kMaxEntries = 100;
 TEntryButton::TEntryButton(QWidget* parent) : QPushButton(parent) { EntryIcon = new TImage(this); }
 
 TMainWindowDlg::TMainWindowDlg(QWidget* parent)
-    : QWidget(parent), ui_(std::make_unique<Ui::MainWindowDlg>()) {
+    : TForm3D(parent), ui_(std::make_unique<Ui::MainWindowDlg>()) {
   ui_->setupUi(this);
   move(95, 161);  // the designed place, kept when the stored placement is none of ours
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+  CreateWnd();
   setFocusProxy(ui_->MainToolBarPedestal);
   ui_->MoveLeftSpeedButton->setGlyph(ArtworkPixmap(artwork::kLeft));
   ui_->MoveRightSpeedButton->setGlyph(ArtworkPixmap(artwork::kRight));
@@ -653,12 +655,14 @@ void TMainWindowDlg::AppIconPanelClick(QObject* sender) {
   if (fileName.isEmpty()) {
     return;
   }
-  const QString dir = ExtractFilePath(fileName);
+  const QString dir = StartDirectoryFor(fileName);
   runExecFile_->setFilePath(dir);
   if (!dir.isEmpty()) {
+    // The directory goes to the started program alone: ours stays, so that
+    // no mount is kept busy by us.
     QString current = dir;
     current.chop(1);
-    ChangeCurrentDirectory(current.isEmpty() ? dir : current);  // raises when it cannot
+    CheckDirectory(current.isEmpty() ? dir : current);  // raises when it could not be entered
   }
   ui_->AppIconPanel->setFocus();
   UpdateWindow(this);
@@ -709,6 +713,9 @@ QString WhyNotAddable(const QString& name) {
   if (!info.isFile() && !info.isDir()) {
     return QStringLiteral("it is neither a file nor a folder.");
   }
+  if (info.isFile() && IsDesktopEntryFile(name)) {
+    return DesktopEntryFileProblem(name);
+  }
   return {};
 }
 
@@ -746,7 +753,7 @@ void TMainWindowDlg::AddFile(const QString& /*file*/, bool fromDrop) {
   entry.AppCommandLine = CurrentCommandLine;
   entry.AppWindowStyle = CurrentWindowStyle;
   entry.AppFileIconIndex = CurrentIconIndex;
-  AppendAppEntry(entry, fromDrop);
+  AppendAppEntry(entry, fromDrop, CurrentIconLibFile);
   RebuildToolBar(1);
   FormActivate();
 }
@@ -765,6 +772,15 @@ void TMainWindowDlg::AddNewSpeedButtonClick(QObject* /*sender*/) {
     fileName = CutText(ResolveShortcut(fileName), 79);
     if (fileName == QLatin1String("ERROR")) {
       ShowShortcutMessage(this);
+      return;
+    }
+  }
+  // A desktop entry that starts nothing would only fail at its first click.
+  if (IsDesktopEntryFile(fileName)) {
+    if (const QString why = DesktopEntryFileProblem(fileName); !why.isEmpty()) {
+      MessageBox(
+          this, QStringLiteral("Kelpdock cannot add ") + fileName + QStringLiteral(" to the toolbar: ") + why,
+          ProductTitle, MB_OK | MB_ICONEXCLAMATION);
       return;
     }
   }
