@@ -74,6 +74,8 @@ int16_t NewAppIconIndex;
 TText NewAppCaption;
 TText NewAppCommandLine;
 TText NewAppWindowStyle;
+TText NewAppFile;
+TBoundedText<35> RemoveAppCaption;
 
 void InitSharedState() {
   ToolBarCaption = "";
@@ -153,4 +155,6 @@ void InitSharedState() {
   NewAppCaption = "";
   NewAppCommandLine = "";
   NewAppWindowStyle = "";
+  NewAppFile = "";
+  RemoveAppCaption = "";
 }

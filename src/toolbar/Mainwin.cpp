@@ -29,8 +29,11 @@
 #include "platform/system/Metrics.h"
 #include "platform/system/SingleInstance.h"
 #include "toolbar/Addnew.h"
+#include "toolbar/Chgorder.h"
 #include "toolbar/Execfile.h"
 #include "toolbar/Findapp.h"
+#include "toolbar/Remove.h"
+#include "toolbar/Rmallico.h"
 #include "toolbar/Shortcut.h"
 #include "toolbar/WinChk.h"
 
@@ -41,15 +44,43 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
 constexpr int kPitch = 48;  // every entry button stands on this pitch
 constexpr int kMaxEntries = 100;
 
+// A window's method as a handler entered through RunGuarded, taking the
+// arguments its caller passes.
+template <class... Args>
+auto GuardedMethod(TMainWindowDlg* window, void (TMainWindowDlg::*method)(Args...)) {
+  return Guarded([window, method](Args... args) { (window->*method)(args...); });
+}
+
 }  // namespace
 
 TEntryButton::TEntryButton(QWidget* parent) : QPushButton(parent) { EntryIcon = new TImage(this); }
+
+void TEntryButton::SetIconSource(const QString& file, int16_t index) {
+  iconSource_ = file;
+  iconIndex_ = index;
+  iconPending_ = true;
+}
+
+void TEntryButton::LoadIcon() {
+  if (!iconPending_) {
+    return;
+  }
+  iconPending_ = false;
+  const QImage icon = ExtractIcon(iconSource_, iconIndex_);
+  if (!icon.isNull()) {
+    EntryIcon->setPicture(QPixmap::fromImage(icon));
+  }
+}
 
 TMainWindowDlg::TMainWindowDlg(QWidget* parent)
     : TForm3D(parent), ui_(std::make_unique<Ui::MainWindowDlg>()) {
@@ -115,22 +146,23 @@ void TMainWindowDlg::CreateMenu() {
   // Commands whose dialogs are not part of this program yet stay disabled.
   add("Options", "Options")->setEnabled(false);
   connect(add("Options1", "Add an icon"), &QAction::triggered, this,
-          [this] { RunGuarded([this] { AddNewSpeedButtonClick(this); }); });
-  add("Add1", "Remove an icon")->setEnabled(false);
-  add("RemoveAll1", "Remove All icons")->setEnabled(false);
-  add("ChangeOrder", "Change Order")->setEnabled(false);
+          Guarded([this] { AddNewSpeedButtonClick(this); }));
+  connect(add("Add1", "Remove an icon"), &QAction::triggered, this,
+          Guarded([this] { RemoveSpeedButtonClick(this); }));
+  connect(add("RemoveAll1", "Remove All icons"), &QAction::triggered, this,
+          Guarded([this] { RemoveAll1Click(this); }));
+  connect(add("ChangeOrder", "Change Order"), &QAction::triggered, this,
+          Guarded([this] { ChangeOrderClick(this); }));
   separator("N1");
   add("ShowTimerBar1", "Show Timer Bar")->setEnabled(false);
   add("CloseTimerBar1", "Close Timer Bar")->setEnabled(false);
   separator("N3");
   connect(add("AboutKelpdock1", "Help"), &QAction::triggered, this,
-          [this] { RunGuarded([this] { HelpSpeedButtonClick(this); }); });
+          Guarded([this] { HelpSpeedButtonClick(this); }));
   separator("N2");
-  connect(add("About1", "About"), &QAction::triggered, this,
-          [this] { RunGuarded([this] { About1Click(this); }); });
+  connect(add("About1", "About"), &QAction::triggered, this, Guarded([this] { About1Click(this); }));
   separator("N4");
-  connect(add("Exit1", "Exit"), &QAction::triggered, this,
-          [this] { RunGuarded([this] { Exit1Click(this); }); });
+  connect(add("Exit1", "Exit"), &QAction::triggered, this, Guarded([this] { Exit1Click(this); }));
 
   // The menu belongs to the strip: a right click on the strip or on a button in
   // it opens the menu; elsewhere in the window nothing opens.
@@ -151,7 +183,7 @@ void TMainWindowDlg::CreateComponents() {
   runExecFile_ = new TExecFile(this);
   runExecFile_->setObjectName(QStringLiteral("RunExecFile"));
   runExecFile_->setWait(false);
-  runExecFile_->setOnFail([this](QObject* sender) { RunGuarded([&] { RunExecFileFail(sender); }); });
+  runExecFile_->setOnFail(GuardedMethod(this, &TMainWindowDlg::RunExecFileFail));
 
   checkWinExec_ = new TCheckWinExec(this);
   checkWinExec_->setObjectName(QStringLiteral("CheckWinExec"));
@@ -168,101 +200,88 @@ void TMainWindowDlg::CreateComponents() {
 void TMainWindowDlg::MainToolBarTimerTimer(QObject* /*sender*/) {}
 
 void TMainWindowDlg::ConnectHandlers() {
-  ui_->MoveLeftSpeedButton->OnClick = [this](QObject* s) {
-    RunGuarded([&] { MoveLeftSpeedButtonClick(s); });
-  };
-  ui_->MoveRightSpeedButton->OnClick = [this](QObject* s) {
-    RunGuarded([&] { MoveRightSpeedButtonClick(s); });
-  };
-  ui_->MoveLeftSpeedButton->OnMouseDown = [this](QObject* s, Qt::MouseButton b) {
-    RunGuarded([&] { MoveLeftSpeedButtonMouseDown(s, b); });
-  };
-  ui_->MoveRightSpeedButton->OnMouseDown = [this](QObject* s, Qt::MouseButton b) {
-    RunGuarded([&] { MoveRightSpeedButtonMouseDown(s, b); });
-  };
-  ui_->AddNewSpeedButton->OnClick = [this](QObject* s) { RunGuarded([&] { AddNewSpeedButtonClick(s); }); };
-  ui_->HelpSpeedButton->OnClick = [this](QObject* s) { RunGuarded([&] { HelpSpeedButtonClick(s); }); };
-  ui_->AppIconPanel->OnClick = [this](QObject* s) { RunGuarded([&] { AppIconPanelClick(s); }); };
-  SetOnDropFiles(this, [this](HDROP drop) { RunGuarded([&] { WMDropFiles(drop); }); });
+  ui_->MoveLeftSpeedButton->OnClick = GuardedMethod(this, &TMainWindowDlg::MoveLeftSpeedButtonClick);
+  ui_->MoveRightSpeedButton->OnClick = GuardedMethod(this, &TMainWindowDlg::MoveRightSpeedButtonClick);
+  ui_->MoveLeftSpeedButton->OnMouseDown = GuardedMethod(this, &TMainWindowDlg::MoveLeftSpeedButtonMouseDown);
+  ui_->MoveRightSpeedButton->OnMouseDown =
+      GuardedMethod(this, &TMainWindowDlg::MoveRightSpeedButtonMouseDown);
+  ui_->AddNewSpeedButton->OnClick = GuardedMethod(this, &TMainWindowDlg::AddNewSpeedButtonClick);
+  ui_->HelpSpeedButton->OnClick = GuardedMethod(this, &TMainWindowDlg::HelpSpeedButtonClick);
+  ui_->RemoveSpeedButton->OnClick = GuardedMethod(this, &TMainWindowDlg::RemoveSpeedButtonClick);
+  ui_->AppIconPanel->OnClick = GuardedMethod(this, &TMainWindowDlg::AppIconPanelClick);
+  SetOnDropFiles(this, GuardedMethod(this, &TMainWindowDlg::WMDropFiles));
+  // The wheel over the strip, its frame and its buttons (each button when it
+  // is made) steps the strip.
+  ui_->MainToolBarPedestal->installEventFilter(this);
+  ui_->APanel->installEventFilter(this);
+  ui_->MainToolBarPanel->installEventFilter(this);
 }
 
 // ---------------------------------------------------------------------------
 // Layout and scrolling
 
-void TMainWindowDlg::ComputeIdealToolBarWidth() {
-  ToolBarWidth = static_cast<int16_t>(MaxIconsShown * kPitch + 2);
+// What one entry's button is made from, read (with every dialog the entry
+// needs) before the strip is touched.
+struct TEntryPlan {
+  int16_t Number = 0;
+  QString Caption;
+  QString IconSource;
+  int16_t IconIndex = 0;
+  bool IconRead = false;  // read already: the entry is in view after the build
+  QImage Icon;
+};
+
+namespace {
+
+// The number of buttons a strip of this width shows.
+int16_t CountForWidth(int width) { return static_cast<int16_t>(std::max(0, (width - 2) / kPitch)); }
+
+// The strip's width for a count of buttons. The count is held to what the
+// list can hold, so that a huge or negative stored count neither overflows
+// the 16-bit width nor turns it negative.
+int16_t WidthForCount(int count) {
+  return static_cast<int16_t>(std::clamp(count, 0, kMaxEntries) * kPitch + 2);
 }
 
+}  // namespace
+
+void TMainWindowDlg::ComputeIdealToolBarWidth() { ToolBarWidth = WidthForCount(MaxIconsShown); }
+
 int16_t TMainWindowDlg::ComputeMaxBarWidth() {
+  // The least count whose strip reaches the screen's width, and two buttons
+  // fewer: bounded by the screen whatever count was stored, so the window
+  // always fits. The result is the shown count only; the stored preference
+  // MaxIconsShown stays as the user chose it.
   const int screen = GetSystemMetrics(SM_CXSCREEN);
-  int n = MaxIconsShown;
-  int w = n * kPitch + 2;
-  while (w < screen) {
+  int n = 0;
+  while (n * kPitch + 2 < screen && n < kMaxEntries + 2) {
     ++n;
-    w = n * kPitch + 2;
   }
   n -= 2;
-  if (TotalNumber < n) {
-    MaxIconsShown = TotalNumber;
-    return static_cast<int16_t>(TotalNumber * kPitch + 2);
-  }
-  MaxIconsShown = static_cast<int16_t>(n);
-  return static_cast<int16_t>(n * kPitch + 2);
+  return WidthForCount(std::min<int>(n, TotalNumber));
 }
 
 void TMainWindowDlg::SetupMainToolBar() {
-  const int W = ToolBarWidth;
-  TSpeedButton* addButton = ui_->AddNewSpeedButton;
-  TSpeedButton* removeButton = ui_->RemoveSpeedButton;
-  TSpeedButton* helpButton = ui_->HelpSpeedButton;
-  const int A = addButton->width();
-
-  // 1. The command column.
-  addButton->setGeometry(W + A + 4, ui_->AppIconPanel->BorderWidth(), A, ui_->AppIconPanel->height() / 3);
-  removeButton->setGeometry(addButton->x(), addButton->y() + addButton->height(), removeButton->width(),
-                            removeButton->height());
-  helpButton->setGeometry(addButton->x(), removeButton->y() + removeButton->height(), helpButton->width(),
-                          addButton->height());
-  const int H3 = addButton->height() + removeButton->height() + helpButton->height();
-
-  // 2. The window's width; the resize handler holds it there.
-  ToolBarWindowWidth = static_cast<int16_t>(2 * A + W + 14);
-  resize(ToolBarWindowWidth, height());
-  FormResize();
-
-  // 3. The strip.
-  TPanel* strip = ui_->MainToolBarPanel;
-  strip->resize(W + 4, strip->height());
-
-  // 4. The arrows.
-  TSpeedButton* left = ui_->MoveLeftSpeedButton;
-  TSpeedButton* right = ui_->MoveRightSpeedButton;
-  left->setGeometry(strip->width() + 2, addButton->y(), A - 1, H3 / 2);
-  right->setGeometry(strip->width() + 2, left->y() + left->height(), A - 1, H3 / 2 + 1);
-  left->setEnabled(false);
-
-  // 5. The frame around arrows and commands.
-  ui_->Bevel1->setGeometry(left->x() - 1, addButton->y() - 1, 2 * A, H3 + 1);
-
-  // 6. The pedestal; the strip goes back to its first entry.
-  TPanel* pedestal = ui_->MainToolBarPedestal;
-  pedestal->setGeometry(2, pedestal->y(), W + 3, pedestal->height());
-  ui_->APanel->setGeometry(0, 0, pedestal->width(), pedestal->height());
-  strip->move(2, strip->y());
-
-  // 7. The count.
-  TotalNumber = ReadTotalNumber();
-
-  // 8. Buttons of an earlier build go, last first.
+  bool damaged = false;
+  const std::vector<TEntryPlan> plans = ReadEntryPlans(damaged);
+  LayOutToolBar();
   if (ToolBarRebuildReason != 2) {
-    const QList<TEntryButton*> buttons = EntryButtons();
-    for (qsizetype i = buttons.size() - 1; i >= 0; --i) {
-      delete buttons[i];
-    }
+    RemoveEntryButtons();
   }
+  CreateEntryButtons(plans);
+  if (!damaged) {
+    ui_->MainToolBarPanel->update();  // a damaged file leaves the strip unpainted
+  }
+}
 
-  // 9. One button per entry.
-  int x = 0;
+// The count and every entry's keys, in entry order. The dialogs an entry
+// needs (damaged file, missing program, no icon) run here, in the order the
+// entries come, while the strip still shows the previous build whole.
+std::vector<TEntryPlan> TMainWindowDlg::ReadEntryPlans(bool& damaged) {
+  damaged = false;
+  TotalNumber = ReadTotalNumber();
+  const int16_t shown = CountForWidth(ToolBarWidth);
+  std::vector<TEntryPlan> plans;
   int16_t n = 1;
   while (n <= TotalNumber) {
     const QString section = AppSectionName(n);
@@ -280,7 +299,8 @@ void TMainWindowDlg::SetupMainToolBar() {
       ErrorMsgLine2 = "Please restart Kelpdock. If this problem persist,";
       ErrorMsgLine3 = QStringLiteral("Please delete ") + IniFile->FileName() + QStringLiteral(".");
       ShowErrorMessage(this);
-      return;  // the buttons made so far stay; the strip is not repainted
+      damaged = true;  // the entries before it get their buttons
+      break;
     }
     CurrentAppFile = fileName;
     CurrentIconIndex = iconIndex;
@@ -299,45 +319,133 @@ void TMainWindowDlg::SetupMainToolBar() {
 
     const QString library =
         IniFile->ReadString(section, QStringLiteral("AppFileDefaultLibName"), QStringLiteral("ERROR"));
-    const QString iconSource = library != QLatin1String("ERROR") ? library : CurrentAppFile.str();
-
-    auto* button = new TEntryButton(strip);
-    const QImage icon = ExtractIcon(iconSource, CurrentIconIndex);
-    if (icon.isNull()) {
+    TEntryPlan plan;
+    plan.Number = n;
+    plan.Caption = CurrentAppCaption;
+    plan.IconSource = library != QLatin1String("ERROR") ? library : CurrentAppFile.str();
+    plan.IconIndex = CurrentIconIndex;
+    // The buttons in view get their pictures now; for the others a look at
+    // the file's icon directory tells whether there is one to read later.
+    bool hasIcon = false;
+    if (n <= shown) {
+      plan.Icon = ExtractIcon(plan.IconSource, plan.IconIndex);
+      plan.IconRead = true;
+      hasIcon = !plan.Icon.isNull();
+    } else {
+      hasIcon = plan.IconIndex >= 0 && plan.IconIndex < ExtractIconCount(plan.IconSource);
+    }
+    if (!hasIcon) {
       ErrorMsgLine1 = "There is no icon information for";
       ErrorMsgLine2 = CurrentAppCaption + QStringLiteral(" button, so no icon will be");
       ErrorMsgLine3 = "will be displayed.";
       ShowErrorMessage(this);
-    } else {
-      button->EntryIcon->setPicture(QPixmap::fromImage(icon));
+      plan.IconRead = true;  // the button is made without an icon
+      plan.Icon = QImage();
     }
+    plans.push_back(std::move(plan));
+    ++n;
+  }
+  return plans;
+}
 
-    const int buttonHeight = pedestal->height() - 1;
-    strip->resize(strip->width(), pedestal->height());
+// The fixed controls for the current ToolBarWidth; the strip goes back to
+// its first entry.
+void TMainWindowDlg::LayOutToolBar() {
+  const int W = ToolBarWidth;
+  TSpeedButton* addButton = ui_->AddNewSpeedButton;
+  TSpeedButton* removeButton = ui_->RemoveSpeedButton;
+  TSpeedButton* helpButton = ui_->HelpSpeedButton;
+  const int A = addButton->width();
+
+  // The command column.
+  addButton->setGeometry(W + A + 4, ui_->AppIconPanel->BorderWidth(), A, ui_->AppIconPanel->height() / 3);
+  removeButton->setGeometry(addButton->x(), addButton->y() + addButton->height(), removeButton->width(),
+                            removeButton->height());
+  helpButton->setGeometry(addButton->x(), removeButton->y() + removeButton->height(), helpButton->width(),
+                          addButton->height());
+  const int H3 = addButton->height() + removeButton->height() + helpButton->height();
+
+  // The window's width; the resize handler holds it there.
+  ToolBarWindowWidth = static_cast<int16_t>(2 * A + W + 14);
+  resize(ToolBarWindowWidth, height());
+  FormResize();
+
+  // The strip.
+  TPanel* strip = ui_->MainToolBarPanel;
+  strip->resize(W + 4, strip->height());
+
+  // The arrows.
+  TSpeedButton* left = ui_->MoveLeftSpeedButton;
+  TSpeedButton* right = ui_->MoveRightSpeedButton;
+  left->setGeometry(strip->width() + 2, addButton->y(), A - 1, H3 / 2);
+  right->setGeometry(strip->width() + 2, left->y() + left->height(), A - 1, H3 / 2 + 1);
+  left->setEnabled(false);
+
+  // The frame around arrows and commands.
+  ui_->Bevel1->setGeometry(left->x() - 1, addButton->y() - 1, 2 * A, H3 + 1);
+
+  // The pedestal; the strip goes back to its first entry, and the count the
+  // scroll steps go by is the one this width holds.
+  TPanel* pedestal = ui_->MainToolBarPedestal;
+  pedestal->setGeometry(2, pedestal->y(), W + 3, pedestal->height());
+  ui_->APanel->setGeometry(0, 0, pedestal->width(), pedestal->height());
+  strip->move(2, strip->y());
+  iconsShown_ = CountForWidth(W);
+  FirstVisibleEntry = 1;
+  LastVisibleEntry = iconsShown_;
+}
+
+// Buttons of an earlier build go, last first.
+void TMainWindowDlg::RemoveEntryButtons() {
+  const QList<TEntryButton*> buttons = EntryButtons();
+  for (qsizetype i = buttons.size() - 1; i >= 0; --i) {
+    delete buttons[i];
+  }
+}
+
+void TMainWindowDlg::CreateEntryButtons(const std::vector<TEntryPlan>& plans) {
+  TPanel* strip = ui_->MainToolBarPanel;
+  TPanel* pedestal = ui_->MainToolBarPedestal;
+  const int buttonHeight = pedestal->height() - 1;
+  strip->resize(strip->width(), pedestal->height());
+  int x = 0;
+  for (const TEntryPlan& plan : plans) {
+    auto* button = new TEntryButton(strip);
+    if (!plan.IconRead) {
+      button->SetIconSource(plan.IconSource, plan.IconIndex);
+    } else if (!plan.Icon.isNull()) {
+      button->EntryIcon->setPicture(QPixmap::fromImage(plan.Icon));
+    }
     button->setGeometry(x, 0, kPitch, buttonHeight);
-    button->setToolTip(CurrentAppCaption);
+    button->setToolTip(plan.Caption);
     button->setFocusPolicy(Qt::StrongFocus);
-    connect(button, &QPushButton::clicked, this,
-            [this, button] { RunGuarded([&] { AppIconPanelClick(button); }); });
-    button->EntryIcon->OnClick = [this](QObject* s) { RunGuarded([&] { AppIconPanelClick(s); }); };
+    connect(button, &QPushButton::clicked, this, Guarded([this, button] { AppIconPanelClick(button); }));
+    button->EntryIcon->OnClick = GuardedMethod(this, &TMainWindowDlg::AppIconPanelClick);
     button->EntryIcon->setGeometry(5, (buttonHeight - GetSystemMetrics(SM_CYICON)) / 2,
                                    GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
-
-    button->setObjectName(QStringLiteral("AppSpeedButton") + QString::number(n));
+    button->setObjectName(QStringLiteral("AppSpeedButton") + QString::number(plan.Number));
     button->setText(QString());
     button->show();
     DragAcceptFiles(button, true);
+    button->installEventFilter(this);
     x += kPitch;
-    ++n;
   }
+  LoadShownIcons();
+}
 
-  // 10.
-  strip->update();
+// Reads the pictures of the buttons in view that do not have theirs yet.
+void TMainWindowDlg::LoadShownIcons() {
+  const QList<TEntryButton*> buttons = EntryButtons();
+  const qsizetype first = std::max<qsizetype>(FirstVisibleEntry, 1) - 1;
+  const qsizetype last = std::min<qsizetype>(LastVisibleEntry, buttons.size());
+  for (qsizetype i = first; i < last; ++i) {
+    buttons[i]->LoadIcon();
+  }
 }
 
 void TMainWindowDlg::FillInToolBar() {
   TotalNumber = ReadTotalNumber();
-  if (TotalNumber > MaxIconsShown) {
+  if (TotalNumber > iconsShown_) {
     ui_->MoveLeftSpeedButton->setEnabled(false);
     ui_->MoveRightSpeedButton->setEnabled(true);
   } else {
@@ -367,8 +475,9 @@ void TMainWindowDlg::MoveRightSpeedButtonClick(QObject* /*sender*/) {
   if (LastVisibleEntry < TotalNumber) {
     MoveToolBarRight();
     FirstVisibleEntry = static_cast<int16_t>(FirstVisibleEntry + 1);
-    LastVisibleEntry = static_cast<int16_t>(FirstVisibleEntry + MaxIconsShown - 1);
+    LastVisibleEntry = static_cast<int16_t>(FirstVisibleEntry + iconsShown_ - 1);
     ui_->MoveLeftSpeedButton->setEnabled(true);
+    LoadShownIcons();
   }
   if (LastVisibleEntry == TotalNumber) {
     ui_->MoveRightSpeedButton->setEnabled(false);
@@ -382,7 +491,7 @@ void TMainWindowDlg::MoveLeftSpeedButtonClick(QObject* /*sender*/) {
   if (FirstVisibleEntry > 1) {
     MoveToolBarLeft();
     FirstVisibleEntry = static_cast<int16_t>(FirstVisibleEntry - 1);
-    LastVisibleEntry = static_cast<int16_t>(FirstVisibleEntry + MaxIconsShown - 1);
+    LastVisibleEntry = static_cast<int16_t>(FirstVisibleEntry + iconsShown_ - 1);
     ui_->MoveRightSpeedButton->setEnabled(true);
   }
   if (FirstVisibleEntry == 1) {
@@ -393,32 +502,50 @@ void TMainWindowDlg::MoveLeftSpeedButtonClick(QObject* /*sender*/) {
   }
 }
 
-void TMainWindowDlg::MoveLeftSpeedButtonMouseDown(QObject* sender, Qt::MouseButton button) {
-  if (button != Qt::RightButton) {
-    return;
+void TMainWindowDlg::PageBy(void (TMainWindowDlg::*step)(QObject*), QObject* sender) {
+  for (int i = 0; i < iconsShown_; ++i) {
+    (this->*step)(sender);
   }
-  for (int i = 0; i < MaxIconsShown; ++i) {
-    MoveLeftSpeedButtonClick(sender);
+}
+
+void TMainWindowDlg::MoveLeftSpeedButtonMouseDown(QObject* sender, Qt::MouseButton button) {
+  if (button == Qt::RightButton) {
+    PageBy(&TMainWindowDlg::MoveLeftSpeedButtonClick, sender);
   }
 }
 
 void TMainWindowDlg::MoveRightSpeedButtonMouseDown(QObject* sender, Qt::MouseButton button) {
-  if (button != Qt::RightButton) {
-    return;
-  }
-  for (int i = 0; i < MaxIconsShown; ++i) {
-    MoveRightSpeedButtonClick(sender);
+  if (button == Qt::RightButton) {
+    PageBy(&TMainWindowDlg::MoveRightSpeedButtonClick, sender);
   }
 }
 
-void TMainWindowDlg::RebuildToolBar(int16_t reason) {
-  if (AlwaysShowMaxIcons) {
+// The wheel over the strip steps it as the arrows do: one step per notch
+// (120 eighths of a degree, gathered from finer wheels), away from the user
+// to the left, towards the user to the right.
+void TMainWindowDlg::MainToolBarPanelMouseWheel(int delta) {
+  constexpr int kNotch = 120;
+  wheelRest_ += delta;
+  while (wheelRest_ >= kNotch) {
+    wheelRest_ -= kNotch;
+    MoveLeftSpeedButtonClick(this);
+  }
+  while (wheelRest_ <= -kNotch) {
+    wheelRest_ += kNotch;
+    MoveRightSpeedButtonClick(this);
+  }
+}
+
+void TMainWindowDlg::RebuildToolBar(int16_t reason, bool computeWidth) {
+  if (!computeWidth) {
+    // A new order of the same entries keeps the width.
+  } else if (AlwaysShowMaxIcons) {
     ToolBarWidth = ComputeMaxBarWidth();
   } else {
     ComputeIdealToolBarWidth();
   }
   FirstVisibleEntry = 1;
-  LastVisibleEntry = MaxIconsShown;
+  LastVisibleEntry = CountForWidth(ToolBarWidth);
   ToolBarRebuildReason = reason;
   SetupMainToolBar();
   FillInToolBar();
@@ -449,7 +576,7 @@ void TMainWindowDlg::FormCreate() {
   } else {
     ComputeIdealToolBarWidth();
   }
-  LastVisibleEntry = static_cast<int16_t>(FirstVisibleEntry + MaxIconsShown - 1);
+  LastVisibleEntry = static_cast<int16_t>(FirstVisibleEntry + CountForWidth(ToolBarWidth) - 1);
   // The count read with the preferences is already held at 100; the file's
   // own number tells whether entries were left out.
   if (TotalNumber > kMaxEntries || StoredTotalNumber() > kMaxEntries) {
@@ -547,13 +674,9 @@ void TMainWindowDlg::FormDestroy() {}
 
 void TMainWindowDlg::FormKeyDown(int key, Qt::KeyboardModifiers /*shift*/) {
   if (key == Qt::Key_PageDown) {
-    for (int i = 0; i < MaxIconsShown; ++i) {
-      MoveRightSpeedButtonClick(this);
-    }
+    PageBy(&TMainWindowDlg::MoveRightSpeedButtonClick, this);
   } else if (key == Qt::Key_PageUp) {
-    for (int i = 0; i < MaxIconsShown; ++i) {
-      MoveLeftSpeedButtonClick(this);
-    }
+    PageBy(&TMainWindowDlg::MoveLeftSpeedButtonClick, this);
   }
 }
 
@@ -578,13 +701,9 @@ bool TMainWindowDlg::IsToolBarWindow(const QObject* target) const {
 void TMainWindowDlg::AppMessage(TMsg& msg, bool& handled) {
   if (msg.Message == WM_CHAR && IsToolBarWindow(msg.Window)) {
     if (msg.WParam == 'R' || msg.WParam == 'r') {
-      for (int i = 0; i < MaxIconsShown; ++i) {
-        MoveRightSpeedButtonClick(this);
-      }
+      PageBy(&TMainWindowDlg::MoveRightSpeedButtonClick, this);
     } else if (msg.WParam == 'L' || msg.WParam == 'l') {
-      for (int i = 0; i < MaxIconsShown; ++i) {
-        MoveLeftSpeedButtonClick(this);
-      }
+      PageBy(&TMainWindowDlg::MoveLeftSpeedButtonClick, this);
     }
     return;  // dispatched as usual
   }
@@ -631,6 +750,19 @@ void TMainWindowDlg::hideEvent(QHideEvent* event) {
 }
 
 void TMainWindowDlg::changeEvent(QEvent* event) { QWidget::changeEvent(event); }
+
+bool TMainWindowDlg::eventFilter(QObject* watched, QEvent* event) {
+  const bool overStrip = watched == ui_->MainToolBarPedestal || watched == ui_->APanel ||
+                         watched == ui_->MainToolBarPanel || qobject_cast<TEntryButton*>(watched) != nullptr;
+  if (event->type() == QEvent::Wheel && overStrip) {
+    const QPoint angle = static_cast<QWheelEvent*>(event)->angleDelta();
+    const int delta = std::abs(angle.y()) >= std::abs(angle.x()) ? angle.y() : angle.x();
+    RunGuarded([&] { MainToolBarPanelMouseWheel(delta); });
+    event->accept();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
 
 // ---------------------------------------------------------------------------
 // Running an entry
@@ -840,3 +972,12 @@ void TMainWindowDlg::WMDropFiles(TDropFiles* drop) {
   }
   DragFinish(drop);
 }
+
+// ---------------------------------------------------------------------------
+// Removing and reordering entries (the dialogs and their steps live with them)
+
+void TMainWindowDlg::RemoveSpeedButtonClick(QObject* /*sender*/) { RemoveApplication(*this); }
+
+void TMainWindowDlg::RemoveAll1Click(QObject* /*sender*/) { RemoveAllApplications(*this); }
+
+void TMainWindowDlg::ChangeOrderClick(QObject* /*sender*/) { ChangeOrder(*this); }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -21,6 +22,7 @@ class TCheckWinExec;
 class TVisualApp;
 struct TMsg;
 class TDropFiles;
+struct TEntryPlan;
 
 namespace Ui {
 class MainWindowDlg;
@@ -35,6 +37,18 @@ class TEntryButton final : public QPushButton {
   explicit TEntryButton(QWidget* parent);
 
   TImage* EntryIcon = nullptr;
+
+  // Reading an icon costs far more than the rest of a button, and most
+  // buttons start out of view: the icon is read when the button comes into
+  // view (LoadIcon), from the file and index given here.
+  void SetIconSource(const QString& file, int16_t index);
+  void LoadIcon();
+  bool IconPending() const { return iconPending_; }
+
+ private:
+  QString iconSource_;
+  int16_t iconIndex_ = 0;
+  bool iconPending_ = false;
 };
 
 // The toolbar window: the strip of application buttons, the arrows, the command
@@ -62,7 +76,16 @@ class TMainWindowDlg final : public TForm3D {
   void MoveRightSpeedButtonClick(QObject* sender);
   void MoveLeftSpeedButtonMouseDown(QObject* sender, Qt::MouseButton button);
   void MoveRightSpeedButtonMouseDown(QObject* sender, Qt::MouseButton button);
-  void RebuildToolBar(int16_t reason);
+  // Recomputes the width (unless told not to), shows the first entries and
+  // builds the buttons again.
+  void RebuildToolBar(int16_t reason, bool computeWidth = true);
+  void MainToolBarPanelMouseWheel(int delta);
+
+  // How many buttons the strip was built to show at once: the count that its
+  // width holds, which paging and LastVisibleEntry go by. It is not the
+  // stored MaxIconsShown: with AlwaysShowMaxIcons it is what fits the screen,
+  // and a reload of the preferences changes neither it nor the width.
+  int16_t IconsShown() const { return iconsShown_; }
 
   // Window events and commands.
   void FormCreate();
@@ -87,6 +110,11 @@ class TMainWindowDlg final : public TForm3D {
   // Adding entries.
   void AddNewSpeedButtonClick(QObject* sender);
   void WMDropFiles(TDropFiles* drop);
+
+  // Removing and reordering entries.
+  void RemoveSpeedButtonClick(QObject* sender);
+  void RemoveAll1Click(QObject* sender);
+  void ChangeOrderClick(QObject* sender);
 
   // Controls of the form, by their designed names.
   TPanel* AppIconPanel() const;
@@ -114,12 +142,22 @@ class TMainWindowDlg final : public TForm3D {
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void CreateMenu();
   void CreateComponents();
   void MainToolBarTimerTimer(QObject* sender);
   void ConnectHandlers();
+  // The steps of SetupMainToolBar: every dialog an entry needs runs while
+  // its plan is read, before the strip is touched.
+  std::vector<TEntryPlan> ReadEntryPlans(bool& damaged);
+  void LayOutToolBar();
+  void RemoveEntryButtons();
+  void CreateEntryButtons(const std::vector<TEntryPlan>& plans);
+  void LoadShownIcons();
+  // One page: `step` as many times as the strip shows buttons.
+  void PageBy(void (TMainWindowDlg::*step)(QObject*), QObject* sender);
   void AcceptDropsEverywhere();
   void PlaceAtStart();
   bool IsToolBarWindow(const QObject* target) const;
@@ -133,6 +171,8 @@ class TMainWindowDlg final : public TForm3D {
   TExecFile* runExecFile_ = nullptr;
   TCheckWinExec* checkWinExec_ = nullptr;
   TVisualApp* kelpdockApp_ = nullptr;
+  int16_t iconsShown_ = 0;
+  int wheelRest_ = 0;  // wheel movement short of a whole step
   bool startMinimized_ = false;
   bool created_ = false;
 };

@@ -2,6 +2,7 @@
 // what can be read, writes a few keys and checks that nothing crashes, that
 // what was written reads back, and that bytes nobody changed survive.
 
+#include "platform/base/PlatformError.h"
 #include "platform/files/IniFile.h"
 
 #include <QByteArray>
@@ -94,9 +95,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         "a written value reads back, its line breaks flattened");
   if (!present) Check(Slurp(path).startsWith(data), "the bytes before a new section survive");
 
-  // A key added to a section of the file leaves every other readable key alone.
+  // A key added to a section of the file leaves every other readable key alone;
+  // a name that would not read back as itself is refused and changes nothing.
   if (!names.isEmpty()) {
-    ini.WriteString(names.front(), QStringLiteral("FuzzKey2"), QStringLiteral("w"));
+    const QByteArray before = Slurp(path);
+    try {
+      ini.WriteString(names.front(), QStringLiteral("FuzzKey2"), QStringLiteral("w"));
+    } catch (const EPlatformError&) {
+      Check(Slurp(path) == before, "a refused write leaves the file as it was");
+    }
     TIniFile fresh(path);
     for (qsizetype s = 0; s < names.size(); ++s)
       for (qsizetype k = 0; k < keys[s].size(); ++k) {

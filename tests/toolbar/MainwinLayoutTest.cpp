@@ -1,13 +1,18 @@
 #include "ToolbarFixture.h"
 #include "app/SharedState.h"
+#include "platform/files/Icons.h"
 #include "platform/forms/Bevel.h"
+#include "platform/forms/Forms.h"
 #include "platform/forms/Image.h"
 #include "platform/forms/Panel.h"
 #include "platform/forms/SpeedButton.h"
+#include "support/DialogDriver.h"
 #include "support/TestRegistry.h"
 #include "toolbar/Mainwin.h"
 
+#include <QLabel>
 #include <QTest>
+#include <QWheelEvent>
 
 class MainwinLayoutTest : public QObject {
   Q_OBJECT
@@ -56,27 +61,192 @@ class MainwinLayoutTest : public QObject {
     QVERIFY(!window.MoveRightSpeedButton()->isEnabled());
   }
 
+  // As many buttons as fit the screen, whatever count was stored: the width
+  // search is bounded by the screen both ways, and the stored preference is
+  // left as the user chose it.
   void allButtonsThatFitTheScreen_data() {
     QTest::addColumn<int>("screenWidth");
     QTest::addColumn<int>("entries");
+    QTest::addColumn<int>("stored");
     QTest::addColumn<int>("shown");
     QTest::addColumn<int>("windowWidth");
-    QTest::newRow("640, 20 entries") << 640 << 20 << 12 << 650;
-    QTest::newRow("640, 5 entries") << 640 << 5 << 5 << 314;
-    QTest::newRow("800, 20 entries") << 800 << 20 << 15 << 794;
-    QTest::newRow("1024, 30 entries") << 1024 << 30 << 20 << 1034;
-    QTest::newRow("640, no entries") << 640 << 0 << 0 << 74;
+    QTest::newRow("640, 20 entries") << 640 << 20 << 8 << 12 << 650;
+    QTest::newRow("640, 5 entries") << 640 << 5 << 8 << 5 << 314;
+    QTest::newRow("800, 20 entries") << 800 << 20 << 8 << 15 << 794;
+    QTest::newRow("1024, 30 entries") << 1024 << 30 << 8 << 20 << 1034;
+    QTest::newRow("640, no entries") << 640 << 0 << 8 << 0 << 74;
+    QTest::newRow("640, 20 stored") << 640 << 30 << 20 << 12 << 650;
+    QTest::newRow("640, 12 stored") << 640 << 30 << 12 << 12 << 650;
+    QTest::newRow("640, huge count stored") << 640 << 30 << 32767 << 12 << 650;
+    QTest::newRow("640, negative count stored") << 640 << 30 << -40 << 12 << 650;
+    QTest::newRow("a 60-pixel screen") << 60 << 30 << 8 << 0 << 74;
   }
   void allButtonsThatFitTheScreen() {
     QFETCH(int, screenWidth);
     QFETCH(int, entries);
+    QFETCH(int, stored);
     QFETCH(int, shown);
     QFETCH(int, windowWidth);
     TProgramDir dir(screenWidth, 480);
-    dir.WriteIni(dir.Entries(entries, "AlwaysShowMaxIcons=1\n"));
+    dir.WriteIni(
+        dir.Entries(entries, "AlwaysShowMaxIcons=1\nMaxIconsShown=" + QByteArray::number(stored) + "\n"));
     TMainWindowDlg window;
-    QCOMPARE(int(MaxIconsShown), shown);
+    QCOMPARE(int(window.IconsShown()), shown);
+    QCOMPARE(int(LastVisibleEntry), shown);
     QCOMPARE(window.width(), windowWidth);
+    QCOMPARE(int(MaxIconsShown), stored);
+  }
+
+  // A stored count is held to what the list can hold before it becomes a
+  // 16-bit width: no overflow, no negative width.
+  void absurdStoredCountsKeepASaneWidth_data() {
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("shown");
+    QTest::newRow("huge") << 32767 << 100;
+    QTest::newRow("just past a 16-bit width") << 683 << 100;
+    QTest::newRow("negative") << -5 << 0;
+  }
+  void absurdStoredCountsKeepASaneWidth() {
+    QFETCH(int, stored);
+    QFETCH(int, shown);
+    TProgramDir dir;
+    dir.WriteIni(dir.Entries(3, "MaxIconsShown=" + QByteArray::number(stored) + "\n"));
+    TMainWindowDlg window;
+    QCOMPARE(int(ToolBarWidth), shown * 48 + 2);
+    QCOMPARE(window.width(), shown * 48 + 2 + 72);
+    QCOMPARE(int(window.IconsShown()), shown);
+  }
+
+  // Activation reloads the preferences; the strip keeps scrolling by the
+  // count it was built for, so a page never runs past the last entry.
+  void pagingFollowsTheBuiltWidthAfterAReload_data() {
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QByteArray>("editedCount");
+    QTest::addColumn<int>("shown");
+    QTest::newRow("always show max icons")
+        << QByteArray("AlwaysShowMaxIcons=1\nMaxIconsShown=8\n") << QByteArray() << 20;
+    QTest::newRow("count edited by hand") << QByteArray("MaxIconsShown=8\n") << QByteArray("12") << 8;
+  }
+  void pagingFollowsTheBuiltWidthAfterAReload() {
+    QFETCH(QByteArray, settings);
+    QFETCH(QByteArray, editedCount);
+    QFETCH(int, shown);
+    TProgramDir dir(1024, 768);
+    dir.WriteIni(dir.Entries(30, settings));
+    TMainWindowDlg window;
+    const int width = window.width();
+    if (!editedCount.isEmpty()) {
+      QByteArray text = dir.IniText();
+      text.replace("MaxIconsShown=8", "MaxIconsShown=" + editedCount);
+      dir.WriteIni(text);
+    }
+    window.show();
+    QWidget other;
+    other.show();
+    FocusMovedTo(&other);
+    FocusMovedTo(&window);  // activation: the preferences are read again
+    int pages = 0;
+    while (window.MoveRightSpeedButton()->isEnabled() && pages < 10) {
+      window.FormKeyDown(Qt::Key_PageDown, Qt::NoModifier);
+      ++pages;
+    }
+    QCOMPARE(window.width(), width);
+    QCOMPARE(int(FirstVisibleEntry), 30 - shown + 1);
+    QCOMPARE(int(LastVisibleEntry), 30);
+    QCOMPARE(window.MainToolBarPanel()->x(), 2 - 48 * (30 - shown));
+    SetFormActivation(&window, {}, {});
+  }
+
+  // The wheel over the strip steps it as the arrows do.
+  void theWheelStepsTheStrip() {
+    TProgramDir dir;
+    dir.WriteIni(dir.Entries(10));
+    TMainWindowDlg window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto wheel = [&](QWidget* over, int delta) {
+      const QPointF at(over->width() / 2, over->height() / 2);
+      QWheelEvent event(at, over->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                        Qt::NoScrollPhase, false);
+      QApplication::sendEvent(over, &event);
+    };
+    TEntryButton* third = window.EntryButtons().at(2);
+    wheel(third, -120);  // towards the user: to the right
+    QCOMPARE(FirstVisibleEntry, int16_t(2));
+    wheel(third, -60);  // half a notch waits for the other half
+    QCOMPARE(FirstVisibleEntry, int16_t(2));
+    wheel(third, -60);
+    QCOMPARE(FirstVisibleEntry, int16_t(3));
+    wheel(window.MainToolBarPanel(), -120);  // at the end: nothing moves
+    QCOMPARE(FirstVisibleEntry, int16_t(3));
+    QVERIFY(!window.MoveRightSpeedButton()->isEnabled());
+    wheel(window.MainToolBarPedestal(), 240);
+    QCOMPARE(FirstVisibleEntry, int16_t(1));
+    QVERIFY(!window.MoveLeftSpeedButton()->isEnabled());
+    QCOMPARE(window.MainToolBarPanel()->x(), 2);
+    wheel(window.AddNewSpeedButton(), -120);  // not over the strip
+    QCOMPARE(FirstVisibleEntry, int16_t(1));
+  }
+
+  // Only the buttons in view read their pictures at once; the others read
+  // theirs when they scroll into view. An entry out of view without an icon
+  // is still reported while the strip is built.
+  void iconsAreReadAsButtonsComeIntoView() {
+    TProgramDir dir;
+    QByteArray text = dir.Entries(12);
+    text.replace("AppCaption=Entry 11\nAppFileName=" + dir.Path(QStringLiteral("PROG.EXE")).toUtf8() +
+                     "\nAppFileIconIndex=11",
+                 "AppCaption=Entry 11\nAppFileName=" + dir.Path(QStringLiteral("PROG.EXE")).toUtf8() +
+                     "\nAppFileIconIndex=99");
+    dir.WriteIni(text);
+    QStringList messages;
+    OnNextModal([&](QWidget* dialog) {
+      messages << dialog->findChild<QLabel*>(QStringLiteral("ErrorMsgLabel2"))->text();
+      ClickButton(dialog, QStringLiteral("Button1"));
+    });
+    TMainWindowDlg window;
+    QCOMPARE(messages, QStringList{QStringLiteral("Entry 11 button, so no icon will be")});
+    const QList<TEntryButton*> buttons = window.EntryButtons();
+    QCOMPARE(buttons.size(), 12);
+    for (int n = 1; n <= 8; ++n) {
+      QVERIFY2(!buttons.at(n - 1)->EntryIcon->Picture().isNull(), qPrintable(QString::number(n)));
+    }
+    QVERIFY(buttons.at(8)->EntryIcon->Picture().isNull());
+    window.MoveRightSpeedButtonClick(&window);
+    QVERIFY(!buttons.at(8)->EntryIcon->Picture().isNull());
+    QVERIFY(buttons.at(9)->EntryIcon->Picture().isNull());
+    window.FormKeyDown(Qt::Key_PageDown, Qt::NoModifier);
+    QCOMPARE(LastVisibleEntry, int16_t(12));
+    QVERIFY(!buttons.at(9)->EntryIcon->Picture().isNull());
+    QVERIFY(buttons.at(10)->EntryIcon->Picture().isNull());  // it has none
+    QVERIFY(!buttons.at(11)->EntryIcon->Picture().isNull());
+    // The picture is the one its entry names, as if read at once.
+    QCOMPARE(buttons.at(11)->EntryIcon->Picture().toImage(),
+             QPixmap::fromImage(ExtractIcon(dir.Path(QStringLiteral("PROG.EXE")), 12 % 16)).toImage());
+  }
+
+  // The dialogs an entry needs run before the strip is touched: while the
+  // missing-program prompt is up, the strip still holds the previous build.
+  void aRebuildAsksBeforeItTouchesTheStrip() {
+    TProgramDir dir;
+    dir.WriteIni(dir.Entries(3));
+    TMainWindowDlg window;
+    QByteArray text = dir.IniText();
+    text.replace("[App2]\nAppCaption=Entry 2\nAppFileName=" + dir.Path(QStringLiteral("PROG.EXE")).toUtf8(),
+                 "[App2]\nAppCaption=Entry 2\nAppFileName=" + dir.Path(QStringLiteral("GONE.EXE")).toUtf8());
+    dir.WriteIni(text);
+    QStringList duringPrompt;
+    OnNextModal([&](QWidget* prompt) {
+      for (const TEntryButton* button : window.EntryButtons()) {
+        duringPrompt << button->toolTip();
+      }
+      ClickButton(prompt, QStringLiteral("Remove_Btn"));
+    });
+    window.RebuildToolBar(4);
+    QCOMPARE(duringPrompt, QStringList({"Entry 1", "Entry 2", "Entry 3"}));
+    QCOMPARE(window.EntryButtons().size(), 2);
+    QCOMPARE(window.EntryButtons().at(1)->toolTip(), QStringLiteral("Entry 3"));
+    QCOMPARE(window.EntryButtons().at(1)->objectName(), QStringLiteral("AppSpeedButton2"));
   }
 
   void stepsAndPages() {

@@ -138,6 +138,14 @@ QByteArray RequestName(const QString& name) {
   return Trim(cut.toUtf8()).toByteArray();
 }
 
+// Names that a reader would take for something else: a "]" closes a section
+// header early; in a key "=" splits the name, and a leading "[" or ";" makes
+// the line a header or a comment.
+bool SectionNameWritable(QByteArrayView name) { return !name.contains(']'); }
+bool KeyNameWritable(QByteArrayView name) {
+  return !name.contains('=') && !name.startsWith('[') && !name.startsWith(';');
+}
+
 std::optional<int32_t> ParseInteger(QByteArrayView text) {
   text = Trim(text);
   bool negative = false;
@@ -337,8 +345,6 @@ QByteArrayView TIniFile::ValueOf(const Item& item) {
   return content.sliced(content.indexOf('=') + 1);
 }
 
-namespace {}  // namespace
-
 int TIniFile::FindSection(QByteArrayView name, uint32_t hash) const {
   for (size_t i = 1; i < sections_.size(); ++i) {
     const Item& header = sections_[i].items.front();
@@ -477,6 +483,8 @@ void TIniFile::WriteString(const QString& section, const QString& ident, const Q
     batch.Commit();
     return;
   }
+  if (!KeyNameWritable(keyName) || (s < 0 && !SectionNameWritable(sectionName)))
+    throw EPlatformError(ErrorText(fileName_));
   const QByteArray bytesValue = Flatten(value).toUtf8();
   const uint32_t keyHash = FoldHash(keyName);
 
@@ -577,16 +585,29 @@ void TIniFile::Revert() { Parse(); }
 
 void TIniFile::Store() {
   const QByteArray bytes = Serialize();
-  // Through a symbolic link, the file it names is the one replaced.
+  // Through a symbolic link, the file it names is the one replaced; a link
+  // that leads nowhere is the user's, and replacing it by a plain file would
+  // lose what it was meant to point at.
   QString target = fileName_;
   struct stat lst {};
   if (::lstat(Local(fileName_).constData(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-    const QString resolved = QFileInfo(fileName_).canonicalFilePath();
-    if (!resolved.isEmpty()) target = resolved;
+    char* resolved = ::realpath(Local(fileName_).constData(), nullptr);
+    if (resolved == nullptr) throw EPlatformError(ErrorText(fileName_));
+    target = QFile::decodeName(resolved);
+    std::free(resolved);
   }
   const QFileInfo info(target);
   const QString dir = info.path();
   const QByteArray localTarget = Local(target);
+
+  // The rename needs only the directory: a file that may not be written
+  // (read-only, or not ours to write) must be refused here. Root passes the
+  // access test, so the mode counts too.
+  struct stat old {};
+  const bool exists = ::stat(localTarget.constData(), &old) == 0;
+  if (exists && ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+                 ::faccessat(AT_FDCWD, localTarget.constData(), W_OK, AT_EACCESS) != 0))
+    throw EPlatformError(ErrorText(fileName_));
 
   int fd = -1;
   QByteArray temp;
@@ -598,8 +619,7 @@ void TIniFile::Store() {
   }
   if (fd < 0) throw EPlatformError(ErrorText(fileName_));
 
-  struct stat old {};
-  if (::stat(localTarget.constData(), &old) == 0) {
+  if (exists) {
     // The replacement keeps the permission bits (and, where we may, the owner).
     ::fchmod(fd, old.st_mode & 07777);
     if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {

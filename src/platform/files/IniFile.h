@@ -25,12 +25,16 @@ struct stat;
 // Writing: a key is replaced where it stands, a new key goes after the last
 // non-blank line of its section, a new section at the end of the file. Every
 // other byte of the file stays as it was, line ends included. A CR, LF or NUL
-// inside a written name or value is written as a blank, so nothing written can
-// add lines, keys or sections. Each write (or each batch of writes, see
-// TIniBatch) replaces the file atomically: a temporary file beside it is
-// written, flushed to disk and renamed over it, keeping its permission bits. A
-// write that cannot be done raises EPlatformError("Unable to write to " + path)
-// and leaves the file as it was.
+// inside a written name or value is written as a blank, and a name that would
+// not read back as itself is refused (a section name holding "]"; a key name
+// holding "=" or starting with "[" or ";"), so nothing written can add lines,
+// keys or sections. Each write (or each batch of writes, see TIniBatch)
+// replaces the file atomically: a temporary file beside it is written, flushed
+// to disk and renamed over it, keeping its permission bits. A file we may not
+// write to (read-only, or another user's) is not replaced, nor is a symbolic
+// link that leads nowhere (dangling, a loop, a target out of reach); a link
+// that resolves is written through. A write that cannot be done raises
+// EPlatformError("Unable to write to " + path) and leaves the file as it was.
 //
 // The file is held as bytes and read again only when it changed on disk (size,
 // times or inode), so a change made by another program is taken up at the next
@@ -93,8 +97,6 @@ class TIniFile {
   void Refresh();
   void Load();
   void Parse();
-  void BeforeWrite();
-  void AfterWrite();
   void Revert();
   void Store();
   QByteArray Serialize() const;

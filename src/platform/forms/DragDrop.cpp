@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -30,15 +31,21 @@ class TDropRouter final : public QObject {
   }
 
   void SetHandler(QWidget* widget, TDropFilesEvent handler) {
+    const auto it = handlers_.find(widget);
     if (!handler) {
-      handlers_.erase(widget);
+      if (it != handlers_.end()) {
+        disconnect(it->second.destroyed);
+        handlers_.erase(it);
+      }
       return;
     }
-    const bool known = handlers_.contains(widget);
-    handlers_[widget] = std::move(handler);
-    if (!known) {
-      connect(widget, &QObject::destroyed, this, [this, widget] { handlers_.erase(widget); });
+    if (it != handlers_.end()) {
+      it->second.handler = std::move(handler);  // one watch on the widget stays enough
+      return;
     }
+    const QMetaObject::Connection destroyed =
+        connect(widget, &QObject::destroyed, this, [this, widget] { handlers_.erase(widget); });
+    handlers_.emplace(widget, TRegistration{std::move(handler), destroyed});
   }
 
   bool Send(QWidget* target, HDROP drop) {
@@ -46,7 +53,7 @@ class TDropRouter final : public QObject {
     if (it == handlers_.end()) {
       return false;
     }
-    const TDropFilesEvent handler = it->second;  // it may unregister itself
+    const TDropFilesEvent handler = it->second.handler;  // it may unregister itself
     RunGuarded([&] { handler(drop); });
     return true;
   }
@@ -72,8 +79,20 @@ class TDropRouter final : public QObject {
     }
     drop->accept();
     if (type == QEvent::Drop) {
-      TDropFiles handle(std::move(files));
-      DeliverDropFiles(static_cast<QWidget*>(watched), &handle);
+      // Handled after the drop event has returned, as a posted message is:
+      // the drag source is told at once that the drop is done, and what the
+      // handler does (dialogs, a rebuild that deletes the target) happens
+      // outside the drag. A target gone by then gets nothing.
+      auto handle = std::make_shared<TDropFiles>(std::move(files));
+      const QPointer<QWidget> target = static_cast<QWidget*>(watched);
+      QMetaObject::invokeMethod(
+          this,
+          [target, handle] {
+            if (target != nullptr) {
+              DeliverDropFiles(target, handle.get());
+            }
+          },
+          Qt::QueuedConnection);
     }
     return true;
   }
@@ -85,7 +104,11 @@ class TDropRouter final : public QObject {
     }
   }
 
-  std::map<QWidget*, TDropFilesEvent> handlers_;
+  struct TRegistration {
+    TDropFilesEvent handler;
+    QMetaObject::Connection destroyed;
+  };
+  std::map<QWidget*, TRegistration> handlers_;
 };
 
 }  // namespace

@@ -89,6 +89,8 @@ QMargins FrameMargins(const QWidget& window) {
 // is not shown yet) grows by that frame once shown. A window placed against
 // the right or bottom edge of the screen, or in its centre, is put back
 // there when its frame becomes known; one placed elsewhere keeps its place.
+// A window that is being mapped minimised is left alone until it is restored:
+// moving it while the window manager iconifies it would bring it back.
 class TFrameArrival final : public QObject {
  public:
   static constexpr const char* kName = "kd_frame_arrival";
@@ -106,11 +108,13 @@ class TFrameArrival final : public QObject {
  protected:
   bool eventFilter(QObject* /*watched*/, QEvent* event) override {
     const QEvent::Type type = event->type();
-    if (type != QEvent::Show && type != QEvent::Move && type != QEvent::Resize) {
+    if (type != QEvent::Show && type != QEvent::Move && type != QEvent::Resize &&
+        type != QEvent::WindowStateChange) {
       return false;
     }
     const QWindow* handle = window_.windowHandle();
-    if (!window_.isVisible() || handle == nullptr || handle->frameMargins().isNull()) {
+    if (!window_.isVisible() || window_.isMinimized() || handle == nullptr ||
+        handle->frameMargins().isNull()) {
       return false;  // no frame yet (or the window system gives none)
     }
     const QMargins frame = handle->frameMargins();
@@ -146,6 +150,7 @@ class TFrameArrival final : public QObject {
 struct THandlers {
   std::function<void()> onActivate;
   std::function<void()> onDeactivate;
+  QMetaObject::Connection destroyed;  // drops the entry when the form goes
 };
 
 class TActivation final : public QObject {
@@ -159,15 +164,22 @@ class TActivation final : public QObject {
   }
 
   void Set(QWidget* form, std::function<void()> onActivate, std::function<void()> onDeactivate) {
+    const auto it = handlers_.find(form);
     if (!onActivate && !onDeactivate) {
-      handlers_.erase(form);
+      if (it != handlers_.end()) {
+        disconnect(it->second.destroyed);
+        handlers_.erase(it);
+      }
       return;
     }
-    const bool known = handlers_.contains(form);
-    handlers_[form] = {std::move(onActivate), std::move(onDeactivate)};
-    if (!known) {
-      connect(form, &QObject::destroyed, this, [this, form] { handlers_.erase(form); });
+    if (it != handlers_.end()) {
+      it->second.onActivate = std::move(onActivate);  // one watch on the form stays enough
+      it->second.onDeactivate = std::move(onDeactivate);
+      return;
     }
+    const QMetaObject::Connection destroyed =
+        connect(form, &QObject::destroyed, this, [this, form] { handlers_.erase(form); });
+    handlers_.emplace(form, THandlers{std::move(onActivate), std::move(onDeactivate), destroyed});
   }
 
   void MovedTo(QWidget* window) {
@@ -298,8 +310,8 @@ void FixSize(QWidget& form) { form.setFixedSize(form.size()); }
 
 void CenterOnScreen(QWidget& form) {
   const TRect rect = GetWindowRect(&form);
-  const int x = (GetSystemMetrics(SM_CXSCREEN) - rect.Width()) / 2;
-  const int y = (GetSystemMetrics(SM_CYSCREEN) - rect.Height()) / 2;
+  const int x = GetSystemMetrics(SM_XPRIMARYSCREEN) + (GetSystemMetrics(SM_CXSCREEN) - rect.Width()) / 2;
+  const int y = GetSystemMetrics(SM_YPRIMARYSCREEN) + (GetSystemMetrics(SM_CYSCREEN) - rect.Height()) / 2;
   MoveWindow(&form, x, y, rect.Width(), rect.Height(), true);
 }
 

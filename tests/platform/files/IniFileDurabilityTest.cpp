@@ -60,27 +60,53 @@ class IniFileDurabilityTest : public QObject {
     QTest::newRow("directory is a regular file") << "notadir/kelpdock.ini";
     QTest::newRow("file is a directory") << "adir";
     QTest::newRow("file is a FIFO") << "fifo";
+    QTest::newRow("read-only file") << "readonly.ini";
+    QTest::newRow("dangling link") << "dangling.ini";
+    QTest::newRow("link loop") << "loop.ini";
+    QTest::newRow("link through a plain file") << "unreachable.ini";
   }
   void placesThatCannotHoldTheFile() {
     QFETCH(QString, what);
-    Put(dir_->filePath(QStringLiteral("notadir")), "plain file\n");
-    QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("adir")));
-    QCOMPARE(::mkfifo(QFile::encodeName(dir_->filePath(QStringLiteral("fifo"))).constData(), 0600), 0);
+    const QDir here(dir_->path());
+    const auto at = [&](const char* name) { return dir_->filePath(QLatin1String(name)); };
+    const auto linkTarget = [&](const char* name) { return QFileInfo(at(name)).symLinkTarget(); };
+    Put(at("notadir"), "plain file\n");
+    QVERIFY(here.mkdir(QStringLiteral("adir")));
+    QCOMPARE(::mkfifo(QFile::encodeName(at("fifo")).constData(), 0600), 0);
+    Put(at("readonly.ini"), "[T]\nB=2\n");
+    QCOMPARE(::chmod(QFile::encodeName(at("readonly.ini")).constData(), 0444), 0);
+    QVERIFY(QFile::link(at("nowhere.ini"), at("dangling.ini")));
+    QVERIFY(QFile::link(at("loop2.ini"), at("loop.ini")));
+    QVERIFY(QFile::link(at("loop.ini"), at("loop2.ini")));
+    QVERIFY(QFile::link(at("notadir") + QStringLiteral("/kelpdock.ini"), at("unreachable.ini")));
     const QString path = dir_->filePath(what);
     TIniFile ini(path);
     // Reading gives the defaults (and never waits on the FIFO)...
     QCOMPARE(ini.ReadString(QStringLiteral("S"), QStringLiteral("A"), QStringLiteral("d")),
              QStringLiteral("d"));
     QCOMPARE(ini.ReadSection(QStringLiteral("S")), QStringList());
-    // ...writing is refused and nothing there is replaced.
-    QVERIFY_THROWS_EXCEPTION(EPlatformError,
-                             ini.WriteString(QStringLiteral("S"), QStringLiteral("A"), QStringLiteral("1")));
+    // ...writing is refused with the platform's text and nothing there is replaced.
+    QString message;
+    try {
+      ini.WriteString(QStringLiteral("S"), QStringLiteral("A"), QStringLiteral("1"));
+    } catch (const EPlatformError& e) {
+      message = e.Message();
+    }
+    QCOMPARE(message, QStringLiteral("Unable to write to ") + path);
     QVERIFY_THROWS_EXCEPTION(EPlatformError, ini.WriteInteger(QStringLiteral("S"), QStringLiteral("A"), 1));
-    QCOMPARE(Get(dir_->filePath(QStringLiteral("notadir"))), QByteArray("plain file\n"));
-    QVERIFY(QFileInfo(dir_->filePath(QStringLiteral("adir"))).isDir());
+    QCOMPARE(Get(at("notadir")), QByteArray("plain file\n"));
+    QVERIFY(QFileInfo(at("adir")).isDir());
     struct stat st {};
-    QCOMPARE(::lstat(QFile::encodeName(dir_->filePath(QStringLiteral("fifo"))).constData(), &st), 0);
+    QCOMPARE(::lstat(QFile::encodeName(at("fifo")).constData(), &st), 0);
     QVERIFY(S_ISFIFO(st.st_mode));
+    QCOMPARE(Get(at("readonly.ini")), QByteArray("[T]\nB=2\n"));
+    QCOMPARE(::stat(QFile::encodeName(at("readonly.ini")).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 07777), 0444);
+    QCOMPARE(linkTarget("dangling.ini"), at("nowhere.ini"));
+    QVERIFY(!QFile::exists(at("nowhere.ini")));
+    QCOMPARE(linkTarget("loop.ini"), at("loop2.ini"));
+    QCOMPARE(linkTarget("loop2.ini"), at("loop.ini"));
+    QCOMPARE(linkTarget("unreachable.ini"), at("notadir") + QStringLiteral("/kelpdock.ini"));
     QCOMPARE(Leftovers(), QStringList());
   }
 

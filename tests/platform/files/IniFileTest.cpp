@@ -1,3 +1,4 @@
+#include "platform/base/PlatformError.h"
 #include "platform/files/IniFile.h"
 #include "support/TestRegistry.h"
 
@@ -256,6 +257,56 @@ class IniFileTest : public QObject {
     TIniFile fresh(Path());
     for (int i = 0; i < values.size(); ++i)
       QCOMPARE(fresh.ReadString(QStringLiteral("S"), QString::number(i), QStringLiteral("D")), values[i]);
+  }
+
+  // A name that would read back as another key or section, or as a comment,
+  // is refused whole: the platform's error, and the file as it was.
+  void namesThatWouldNotReadBackAreRefused_data() {
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("key holding =") << "S"
+                                   << "A=B";
+    QTest::newRow("key starting with [") << "S"
+                                         << "[T]";
+    QTest::newRow("key starting with [ after blanks") << "S"
+                                                      << "  [T";
+    QTest::newRow("key starting with ;") << "S"
+                                         << ";A";
+    QTest::newRow("new section holding ]") << "T]x"
+                                           << "A";
+    QTest::newRow("] closing a header early") << "S] [U"
+                                              << "A";
+  }
+  void namesThatWouldNotReadBackAreRefused() {
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    const QByteArray before = "[S]\nA=1\n";
+    Put(Path(), before);
+    TIniFile ini(Path());
+    for (int i = 0; i < 2; ++i) {
+      QString message;
+      try {
+        ini.WriteString(section, key, QStringLiteral("v]"));
+      } catch (const EPlatformError& e) {
+        message = e.Message();
+      }
+      QCOMPARE(message, QStringLiteral("Unable to write to ") + Path());
+      QCOMPARE(Get(Path()), before);
+    }
+    QVERIFY_THROWS_EXCEPTION(EPlatformError, ini.WriteInteger(section, key, 1));
+    QCOMPARE(ini.ReadString(QStringLiteral("S"), QStringLiteral("A"), {}), QStringLiteral("1"));
+    QCOMPARE(ini.ReadSection(QStringLiteral("S")), QStringList{QStringLiteral("A")});
+  }
+
+  // What reads back as itself is written: "]" in a key, "=" in a section.
+  void namesWithBracketsThatReadBackAreWritten() {
+    TIniFile ini(Path());
+    ini.WriteString(QStringLiteral("a=b"), QStringLiteral("x]y"), QStringLiteral("1"));
+    ini.WriteString(QStringLiteral("[c"), QStringLiteral("k;"), QStringLiteral("2"));
+    QCOMPARE(Get(Path()), QByteArray("[a=b]\nx]y=1\n\n[[c]\nk;=2\n"));
+    TIniFile fresh(Path());
+    QCOMPARE(fresh.ReadString(QStringLiteral("a=b"), QStringLiteral("x]y"), {}), QStringLiteral("1"));
+    QCOMPARE(fresh.ReadString(QStringLiteral("[c"), QStringLiteral("k;"), {}), QStringLiteral("2"));
   }
 
   void emptyNamesReadDefaultsAndWriteNothing() {

@@ -17,6 +17,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <memory>
+
 namespace {
 
 // A dialog with an edit and OK / Cancel buttons that set the result.
@@ -173,6 +175,10 @@ class FormsTest : public QObject {
     QCOMPARE(form.width(), 458 - frame.left() - frame.right());
     CenterOnScreen(form);
     QCOMPARE(GetWindowRect(&form), (TRect{91, 195, 549, 285}));
+    metrics.Set(SM_XPRIMARYSCREEN, 1280).Set(SM_YPRIMARYSCREEN, 24);  // right of another monitor
+    CenterOnScreen(form);
+    QCOMPARE(GetWindowRect(&form), (TRect{1371, 219, 1829, 309}));
+    metrics.Set(SM_XPRIMARYSCREEN, 0).Set(SM_YPRIMARYSCREEN, 0);
 
     auto* child = new QWidget(&form);
     MoveWindow(child, 10, 20, 30, 40, false);
@@ -322,6 +328,30 @@ class FormsTest : public QObject {
     menu.close();
     QTest::qWait(20);
     QCOMPARE(log, QStringList());
+  }
+
+  // Handlers set, cleared and set again keep one watch on the form, and
+  // still go with it.
+  void activationHandlersSetAgainKeepOneWatch() {
+    struct TWatched final : QWidget {
+      int Watches() const { return receivers(SIGNAL(destroyed(QObject*))); }
+    };
+    auto form = std::make_unique<TWatched>();
+    const int before = form->Watches();
+    int runs = 0;
+    for (int i = 0; i < 20; ++i) {
+      SetFormActivation(form.get(), [&] { ++runs; }, {});
+      SetFormActivation(form.get(), [&] { ++runs; }, {});
+      SetFormActivation(form.get(), {}, {});
+    }
+    SetFormActivation(form.get(), [&] { ++runs; }, {});
+    QCOMPARE(form->Watches(), before + 1);
+    FocusMovedTo(form.get());
+    QCOMPARE(runs, 1);
+    form.reset();
+    QWidget other;
+    FocusMovedTo(&other);  // the handlers went with the form
+    QCOMPARE(runs, 1);
   }
 };
 
