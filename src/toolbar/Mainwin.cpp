@@ -32,6 +32,7 @@
 #include "toolbar/Chgorder.h"
 #include "toolbar/Execfile.h"
 #include "toolbar/Findapp.h"
+#include "toolbar/OpenAppDlg.h"
 #include "toolbar/Remove.h"
 #include "toolbar/Rmallico.h"
 #include "toolbar/Shortcut.h"
@@ -854,27 +855,10 @@ QString WhyNotAddable(const QString& name) {
 }  // namespace
 
 // The Open dialog of the Add command: the chosen file, or empty when the user
-// cancelled. Linux programs carry no extension, so all files are offered too.
+// cancelled.
 QString TMainWindowDlg::OpenAppDlgExecute() {
-  QFileDialog dialog(this, QStringLiteral("Locate the Application to Add."));
-  dialog.setObjectName(QStringLiteral("OpenAppDlg"));
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setOption(QFileDialog::HideNameFilterDetails);
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  // Names on Linux keep their case: offer both spellings of each extension.
-  QStringList patterns;
-  for (const char* ext : {"exe", "com", "bat", "pif", "hlp", "lnk"}) {
-    patterns << QStringLiteral("*.") + QString::fromLatin1(ext)
-             << QStringLiteral("*.") + QString::fromLatin1(ext).toUpper();
-  }
-  dialog.setNameFilters({QStringLiteral("Programs (*.exe,*.com,*.bat,*.pif,*.hlp,*.lnk) (") +
-                             patterns.join(QLatin1Char(' ')) + QStringLiteral(")"),
-                         QStringLiteral("All files (*)")});
-  if (ShowModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-    return {};
-  }
-  return dialog.selectedFiles().constFirst();
+  TOpenAppDlg dialog(this);
+  return dialog.Execute();
 }
 
 // Appends the entry the Add dialog described and rebuilds the toolbar.

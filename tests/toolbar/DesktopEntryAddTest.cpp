@@ -75,6 +75,8 @@ void Drop(QWidget* target, const QStringList& files) {
   QApplication::sendEvent(target, &enter);
   QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(target, &drop);
+  // The toolbar takes the files once the drop has returned.
+  QCoreApplication::sendPostedEvents();
 }
 
 QRgb Centre(const QPixmap& pixmap) { return pixmap.toImage().pixel(16, 16); }
