@@ -35,5 +35,7 @@ void PlaceWindowInCorner(QWidget* window, int16_t mode) {
     default:
       return;  // never passed
   }
-  MoveWindow(window, x, y, width, height, true);
+  // The table's places are on the primary screen, wherever it starts.
+  MoveWindow(window, x + GetSystemMetrics(SM_XPRIMARYSCREEN), y + GetSystemMetrics(SM_YPRIMARYSCREEN), width,
+             height, true);
 }

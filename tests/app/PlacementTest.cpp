@@ -39,6 +39,12 @@ class PlacementTest : public QObject {
     PlaceWindowInCorner(&window, static_cast<int16_t>(mode));
     QCOMPARE(OuterRect(&window).topLeft(), expected);
     QCOMPARE(OuterRect(&window).size(), size);
+
+    // A primary screen beside another monitor: the same places on it.
+    metrics.Set(SM_XPRIMARYSCREEN, 1280).Set(SM_YPRIMARYSCREEN, -200);
+    PlaceWindowInCorner(&window, static_cast<int16_t>(mode));
+    QCOMPARE(OuterRect(&window).topLeft(), expected + QPoint(1280, -200));
+    QCOMPARE(OuterRect(&window).size(), size);
   }
 };
 

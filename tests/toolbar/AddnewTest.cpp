@@ -38,8 +38,9 @@ QStringList MessageLines(QWidget* dialog) {
   return lines;
 }
 
-// Drops files on a widget as a file manager does.
-void DropUrls(QWidget* target, const QList<QUrl>& urls) {
+// The events a file manager sends for a drop, without letting the program
+// handle the drop yet.
+void SendDropEvents(QWidget* target, const QList<QUrl>& urls) {
   QMimeData data;
   data.setUrls(urls);
   const QPoint at(target->width() / 2, target->height() / 2);
@@ -47,6 +48,13 @@ void DropUrls(QWidget* target, const QList<QUrl>& urls) {
   QApplication::sendEvent(target, &enter);
   QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(target, &drop);
+}
+
+// Drops files on a widget as a file manager does; the drop is handled after
+// its event.
+void DropUrls(QWidget* target, const QList<QUrl>& urls) {
+  SendDropEvents(target, urls);
+  QCoreApplication::sendPostedEvents();
 }
 
 void DropFiles(QWidget* target, const QStringList& files) {
@@ -166,6 +174,30 @@ class AddnewTest : public QObject {
     QCOMPARE(window.EntryButtons().size(), 3);
     // A drop does not move the toolbar.
     QCOMPARE(OuterRect(&window).topLeft(), QPoint(5, 5));
+  }
+
+  // The drop event returns before the Add dialog opens, and the rebuild
+  // that follows may delete the button the files were dropped on.
+  void aDropIsHandledAfterItsEvent() {
+    TProgramDir dir;
+    const QString program = dir.Program(QStringLiteral("ONE.EXE"));
+    dir.WriteIni(dir.Entries(1));
+    TMainWindowDlg window;
+    window.show();
+    bool eventReturned = false;
+    bool dialogSawReturn = false;
+    OnNextModal([&](QWidget* d) {
+      dialogSawReturn = eventReturned;
+      UseAddDialog(d);
+    });
+    SendDropEvents(window.EntryButtons().at(0), {QUrl::fromLocalFile(program)});
+    eventReturned = true;
+    QCOMPARE(PendingModalAnswers(), 1);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(PendingModalAnswers(), 0);
+    QVERIFY(dialogSawReturn);
+    QCOMPARE(window.EntryButtons().size(), 2);
+    QVERIFY(dir.IniText().contains("AppFileName=" + program.toUtf8()));
   }
 
   void aDropStopsAtTheLimit() {

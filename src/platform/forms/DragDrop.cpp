@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -78,8 +79,20 @@ class TDropRouter final : public QObject {
     }
     drop->accept();
     if (type == QEvent::Drop) {
-      TDropFiles handle(std::move(files));
-      DeliverDropFiles(static_cast<QWidget*>(watched), &handle);
+      // Handled after the drop event has returned, as a posted message is:
+      // the drag source is told at once that the drop is done, and what the
+      // handler does (dialogs, a rebuild that deletes the target) happens
+      // outside the drag. A target gone by then gets nothing.
+      auto handle = std::make_shared<TDropFiles>(std::move(files));
+      const QPointer<QWidget> target = static_cast<QWidget*>(watched);
+      QMetaObject::invokeMethod(
+          this,
+          [target, handle] {
+            if (target != nullptr) {
+              DeliverDropFiles(target, handle.get());
+            }
+          },
+          Qt::QueuedConnection);
     }
     return true;
   }

@@ -15,10 +15,12 @@ class QWidget;
 //
 // A widget that accepts files (DragAcceptFiles) takes drops of local files
 // (text/uri-list with file: URLs); any other drop is refused. A drop becomes
-// a WM_DROPFILES message: first the application's message hook sees it
-// (Application().OnMessage, with TMsg::Drop set); if the hook does not mark
-// it handled, the widget's OnDropFiles handler (SetOnDropFiles) gets it. The
-// drop handle is valid until that delivery returns.
+// a WM_DROPFILES message, delivered once the drop event has returned (a
+// queued call; nothing is delivered to a widget that is gone by then): first
+// the application's message hook sees it (Application().OnMessage, with
+// TMsg::Drop set); if the hook does not mark it handled, the widget's
+// OnDropFiles handler (SetOnDropFiles) gets it. The drop handle is valid
+// until that delivery returns.
 
 // The drop handle: the dropped files as local paths, in the order dropped.
 class TDropFiles {

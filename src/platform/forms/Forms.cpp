@@ -306,8 +306,8 @@ void FixSize(QWidget& form) { form.setFixedSize(form.size()); }
 
 void CenterOnScreen(QWidget& form) {
   const TRect rect = GetWindowRect(&form);
-  const int x = (GetSystemMetrics(SM_CXSCREEN) - rect.Width()) / 2;
-  const int y = (GetSystemMetrics(SM_CYSCREEN) - rect.Height()) / 2;
+  const int x = GetSystemMetrics(SM_XPRIMARYSCREEN) + (GetSystemMetrics(SM_CXSCREEN) - rect.Width()) / 2;
+  const int y = GetSystemMetrics(SM_YPRIMARYSCREEN) + (GetSystemMetrics(SM_CYSCREEN) - rect.Height()) / 2;
   MoveWindow(&form, x, y, rect.Width(), rect.Height(), true);
 }
 

@@ -55,7 +55,8 @@ void SetBorderIcons(QWidget& form, TBorderIcons icons);
 void FixSize(QWidget& form);
 
 // Centres the window's outer rectangle on the primary screen (SM_CXSCREEN,
-// SM_CYSCREEN; integer division), keeping its size.
+// SM_CYSCREEN from where the screen starts; integer division), keeping its
+// size.
 void CenterOnScreen(QWidget& form);
 
 // The outer rectangle of a window in screen coordinates: for a top-level

@@ -35,6 +35,10 @@ class TRealMetrics final : public ISystemMetrics {
         return full.width();
       case SM_CYSCREEN:
         return full.height();
+      case SM_XPRIMARYSCREEN:
+        return full.x();
+      case SM_YPRIMARYSCREEN:
+        return full.y();
       case SM_CXVSCROLL:
       case SM_CYHSCROLL:
       case SM_CYVSCROLL:

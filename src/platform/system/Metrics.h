@@ -47,9 +47,14 @@ constexpr int SM_CYICONSPACING = 39;
 constexpr int SM_MENUDROPALIGNMENT = 40;
 constexpr int SM_PENWINDOWS = 41;
 constexpr int SM_DBCSENABLED = 42;
+// Our own, past the classic indices: where the primary screen starts on the
+// desktop. The classic primary screen always started at 0, 0; beside other
+// monitors it need not, and windows placed on it go by these.
+constexpr int SM_XPRIMARYSCREEN = 0x1000;
+constexpr int SM_YPRIMARYSCREEN = 0x1001;
 
 // The screen metrics service. Real(): the primary screen's full size (640 x 480
-// when there is no screen at all), 32-pixel icons and cursors, and for the
+// when there is no screen at all) and its place on the desktop, 32-pixel icons and cursors, and for the
 // rest the sizes our own widgets really use under the classic look (the
 // style's scroll bar extent, title bar and frame widths, the menu bar height).
 // An index without a metric gives 0.
@@ -65,7 +70,7 @@ int GetSystemMetrics(int index);
 
 // Fixed metrics for tests: a classic VGA desktop scaled to the given screen
 // (20-pixel caption, 18-pixel menu bar, 17-pixel scroll bars, 4-pixel frames,
-// 32-pixel icons); Set() changes one metric:
+// 32-pixel icons, the screen at 0, 0); Set() changes one metric:
 //   TFixedMetrics metrics(640, 480);
 //   metrics.Set(SM_CXVSCROLL, 14);
 //   ScopedOverride<ISystemMetrics> use(metrics);

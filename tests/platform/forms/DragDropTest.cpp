@@ -6,14 +6,15 @@
 #include <QMimeData>
 #include <QTest>
 
+#include <memory>
 #include <vector>
 
 namespace {
 
 // What a file manager sends: a drag entering the widget, then the drop.
-// Returns whether the widget took the drag.
-bool DropOn(QWidget& target, const QByteArray& uriList,
-            const QString& format = QStringLiteral("text/uri-list")) {
+// Returns whether the widget took the drag; the drop is not delivered yet.
+bool SendDrop(QWidget& target, const QByteArray& uriList,
+              const QString& format = QStringLiteral("text/uri-list")) {
   QMimeData data;
   data.setData(format, uriList);
   const QPoint at(5, 5);
@@ -25,6 +26,14 @@ bool DropOn(QWidget& target, const QByteArray& uriList,
   QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(&target, &drop);
   return drop.isAccepted();
+}
+
+// A drop, and its delivery once the event loop runs again.
+bool DropOn(QWidget& target, const QByteArray& uriList,
+            const QString& format = QStringLiteral("text/uri-list")) {
+  const bool taken = SendDrop(target, uriList, format);
+  QCoreApplication::sendPostedEvents();
+  return taken;
 }
 
 QStringList Names(HDROP drop) {
@@ -127,6 +136,25 @@ class DragDropTest : public QObject {
     data.setData(QStringLiteral("text/uri-list"), uriList);
     const std::vector<QByteArray> files = TDropFiles::LocalFiles(&data);
     QCOMPARE(QList<QByteArray>(files.begin(), files.end()), paths);
+  }
+
+  // The drop is handled after its event has returned, and not at all when
+  // the target is gone by then.
+  void dropsAreHandledAfterTheEvent() {
+    auto target = std::make_unique<QWidget>();
+    DragAcceptFiles(target.get(), true);
+    QStringList got;
+    SetOnDropFiles(target.get(), [&](HDROP drop) { got = Names(drop); });
+    QVERIFY(SendDrop(*target, "file:///tmp/a.exe\n"));
+    QVERIFY(got.isEmpty());
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(got, QStringList{"/tmp/a.exe"});
+
+    got.clear();
+    QVERIFY(SendDrop(*target, "file:///tmp/b.exe\n"));
+    target.reset();
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(got.isEmpty());
   }
 
   // A handler set, cleared and set again keeps one watch on the widget.

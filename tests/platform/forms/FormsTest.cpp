@@ -175,6 +175,10 @@ class FormsTest : public QObject {
     QCOMPARE(form.width(), 458 - frame.left() - frame.right());
     CenterOnScreen(form);
     QCOMPARE(GetWindowRect(&form), (TRect{91, 195, 549, 285}));
+    metrics.Set(SM_XPRIMARYSCREEN, 1280).Set(SM_YPRIMARYSCREEN, 24);  // right of another monitor
+    CenterOnScreen(form);
+    QCOMPARE(GetWindowRect(&form), (TRect{1371, 219, 1829, 309}));
+    metrics.Set(SM_XPRIMARYSCREEN, 0).Set(SM_YPRIMARYSCREEN, 0);
 
     auto* child = new QWidget(&form);
     MoveWindow(child, 10, 20, 30, 40, false);

@@ -17,6 +17,8 @@ class MetricsTest : public QObject {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     QCOMPARE(GetSystemMetrics(SM_CXSCREEN), screen.width());
     QCOMPARE(GetSystemMetrics(SM_CYSCREEN), screen.height());
+    QCOMPARE(GetSystemMetrics(SM_XPRIMARYSCREEN), screen.x());
+    QCOMPARE(GetSystemMetrics(SM_YPRIMARYSCREEN), screen.y());
     QCOMPARE(GetSystemMetrics(SM_CXICON), 32);
     QCOMPARE(GetSystemMetrics(SM_CYICON), 32);
     QCOMPARE(GetSystemMetrics(SM_CXVSCROLL), QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent));
