@@ -305,7 +305,9 @@ std::vector<TEntryPlan> TMainWindowDlg::ReadEntryPlans(bool& damaged) {
         RemoveAppEntry(n);
         continue;  // the entry behind it now has this number
       }
-      SetAppFileName(n, CurrentAppFile);
+      if (DialogChoice == 1) {
+        SetAppFileName(n, CurrentAppFile);
+      }  // a cancelled search keeps the entry as it stands
     }
 
     const QString library =
