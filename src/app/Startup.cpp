@@ -8,6 +8,7 @@
 #include "platform/base/Paths.h"
 #include "platform/files/IniFile.h"
 #include "platform/forms/Application.h"
+#include "platform/system/Comm.h"
 #include "platform/system/ProgramPath.h"
 #include "platform/system/SingleInstance.h"
 
@@ -30,4 +31,16 @@ void ConfigureStartUp() {
   IniFile = new TIniFile(ProgramDir + "/kelpdock.ini");
   // 6.
   LoadPreferences();
+  LoadPortSettings();
+}
+
+void LoadPortSettings() {
+  TCommSettings settings;
+  for (const auto& [key, value] : IniFile->ReadSectionValues("Ports")) {
+    if (CommPortIndex(key) >= 0 && !value.trimmed().isEmpty()) {
+      settings.Devices.insert(key.trimmed().toUpper(), value.trimmed());
+    }
+  }
+  settings.OpenStep = IniFile->ReadInteger("Ports", "ProbeByOpening", 1) != 0;
+  SetCommDevices(settings);
 }
