@@ -896,7 +896,7 @@ void TMainWindowDlg::AddNewSpeedButtonClick(QObject* /*sender*/) {
     return;
   }
   if (IsShortcut(fileName)) {
-    fileName = CutText(ResolveShortcut(fileName), 79);
+    fileName = ResolveShortcut(fileName);  // kept whole, up to the entry's own bound
     if (fileName == QLatin1String("ERROR")) {
       ShowShortcutMessage(this);
       return;
