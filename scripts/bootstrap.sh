@@ -11,8 +11,9 @@ packages=(
   fonts-liberation2
   binutils-mingw-w64-x86-64
   icoutils
-  xvfb xauth x11-utils imagemagick libxcb1-dev openbox
+  xvfb xauth x11-utils imagemagick libxcb1-dev libxcb-xkb-dev openbox
   xdg-utils file
+  desktop-file-utils
 )
 
 missing=()

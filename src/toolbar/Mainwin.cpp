@@ -28,8 +28,11 @@
 #include "platform/system/CurrentDir.h"
 #include "platform/system/Metrics.h"
 #include "platform/system/SingleInstance.h"
+#include "options/Options.h"
 #include "toolbar/Addnew.h"
+#include "toolbar/Autostart.h"
 #include "toolbar/Chgorder.h"
+#include "toolbar/Dragmove.h"
 #include "toolbar/Execfile.h"
 #include "toolbar/Findapp.h"
 #include "toolbar/OpenAppDlg.h"
@@ -99,6 +102,7 @@ TMainWindowDlg::TMainWindowDlg(QWidget* parent)
   CreateMenu();
   CreateComponents();
   ConnectHandlers();
+  new TEntryMover(*this);  // buttons can be moved with the mouse
   MainWindowDlg = this;
   RunGuarded([this] { FormCreate(); });
   created_ = true;
@@ -145,7 +149,8 @@ void TMainWindowDlg::CreateMenu() {
   };
 
   // Commands whose dialogs are not part of this program yet stay disabled.
-  add("Options", "Options")->setEnabled(false);
+  connect(add("Options", "Options"), &QAction::triggered, this,
+          Guarded([this] { OptionsSpeedButtonClick(this); }));
   connect(add("Options1", "Add an icon"), &QAction::triggered, this,
           Guarded([this] { AddNewSpeedButtonClick(this); }));
   connect(add("Add1", "Remove an icon"), &QAction::triggered, this,
@@ -164,6 +169,7 @@ void TMainWindowDlg::CreateMenu() {
   connect(add("About1", "About"), &QAction::triggered, this, Guarded([this] { About1Click(this); }));
   separator("N4");
   connect(add("Exit1", "Exit"), &QAction::triggered, this, Guarded([this] { Exit1Click(this); }));
+  AddAutostartItem(*popupMenu_, this);
 
   // The menu belongs to the strip: a right click on the strip or on a button in
   // it opens the menu; elsewhere in the window nothing opens.
@@ -209,6 +215,7 @@ void TMainWindowDlg::ConnectHandlers() {
   ui_->AddNewSpeedButton->OnClick = GuardedMethod(this, &TMainWindowDlg::AddNewSpeedButtonClick);
   ui_->HelpSpeedButton->OnClick = GuardedMethod(this, &TMainWindowDlg::HelpSpeedButtonClick);
   ui_->RemoveSpeedButton->OnClick = GuardedMethod(this, &TMainWindowDlg::RemoveSpeedButtonClick);
+  ui_->OptionsSpeedButton->OnClick = GuardedMethod(this, &TMainWindowDlg::OptionsSpeedButtonClick);
   ui_->AppIconPanel->OnClick = GuardedMethod(this, &TMainWindowDlg::AppIconPanelClick);
   SetOnDropFiles(this, GuardedMethod(this, &TMainWindowDlg::WMDropFiles));
   // The wheel over the strip, its frame and its buttons (each button when it
@@ -315,7 +322,9 @@ std::vector<TEntryPlan> TMainWindowDlg::ReadEntryPlans(bool& damaged) {
         RemoveAppEntry(n);
         continue;  // the entry behind it now has this number
       }
-      SetAppFileName(n, CurrentAppFile);
+      if (DialogChoice == 1) {
+        SetAppFileName(n, CurrentAppFile);
+      }  // a cancelled search keeps the entry as it stands
     }
 
     const QString library =
@@ -885,7 +894,7 @@ void TMainWindowDlg::AddNewSpeedButtonClick(QObject* /*sender*/) {
     return;
   }
   if (IsShortcut(fileName)) {
-    fileName = CutText(ResolveShortcut(fileName), 79);
+    fileName = ResolveShortcut(fileName);  // kept whole, up to the entry's own bound
     if (fileName == QLatin1String("ERROR")) {
       ShowShortcutMessage(this);
       return;
@@ -961,6 +970,8 @@ void TMainWindowDlg::WMDropFiles(TDropFiles* drop) {
 // Removing and reordering entries (the dialogs and their steps live with them)
 
 void TMainWindowDlg::RemoveSpeedButtonClick(QObject* /*sender*/) { RemoveApplication(*this); }
+
+void TMainWindowDlg::OptionsSpeedButtonClick(QObject* /*sender*/) { RunOptionsCommand(*this); }
 
 void TMainWindowDlg::RemoveAll1Click(QObject* /*sender*/) { RemoveAllApplications(*this); }
 

@@ -113,6 +113,7 @@ class TMainWindowDlg final : public TForm3D {
 
   // Removing and reordering entries.
   void RemoveSpeedButtonClick(QObject* sender);
+  void OptionsSpeedButtonClick(QObject* sender);
   void RemoveAll1Click(QObject* sender);
   void ChangeOrderClick(QObject* sender);
 

@@ -360,10 +360,14 @@ class ProgramProcessTest : public QObject {
       QCOMPARE(FindWindows(display, caption).size(), 1);
       QVERIFY(toolbar.Running());
 
+      // The running copy listens beside its lock, and takes its socket along.
+      const QStringList socketFilter{QStringLiteral("*.socket")};
+      QCOMPARE(QDir(runtime.path()).entryList(socketFilter, QDir::System).size(), 1);
       x.AskToClose(window->Id);
       QVERIFY2(toolbar.EndsWithCode0(), qPrintable(toolbar.Report()));
       QCOMPARE(ReadFile(ini), text);
       QVERIFY(FindWindows(display, caption).isEmpty());
+      QCOMPARE(QDir(runtime.path()).entryList(socketFilter, QDir::System), QStringList());
     }
 
     // 2. A custom position: the toolbar starts there, is moved, and the close
