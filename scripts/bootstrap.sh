@@ -11,7 +11,7 @@ packages=(
   fonts-liberation2
   binutils-mingw-w64-x86-64
   icoutils
-  xvfb xauth x11-utils imagemagick libxcb1-dev
+  xvfb xauth x11-utils imagemagick libxcb1-dev libxcb-xkb-dev openbox
   xdg-utils file
 )
 

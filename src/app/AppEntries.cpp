@@ -72,6 +72,16 @@ QString AppIconSourceFile(int k) {
   return IniFile->ReadString(section, kFileName, QStringLiteral("Error"));
 }
 
+QStringList ReadAppCaptions() {
+  QStringList captions;
+  if (IniFile == nullptr) return captions;
+  TIniBatch snapshot(*IniFile);
+  const int16_t n = ReadTotalNumber();
+  for (int k = 1; k <= n; ++k) captions << IniFile->ReadString(AppSectionName(k), kCaption, QString());
+  snapshot.Commit();
+  return captions;
+}
+
 void AppendAppEntry(const TAppEntry& entry, bool fromDrop) {
   if (IniFile == nullptr) return;
   TIniFile& ini = *IniFile;

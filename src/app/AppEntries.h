@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -45,6 +46,10 @@ bool AppHasIconLibrary(int k);
 // The file entry k's icon comes from: its icon library when it has one, else
 // its AppFileName ("Error" when missing).
 QString AppIconSourceFile(int k);
+
+// The captions of entries 1..TotalNumber as the file holds them, first entry
+// first (one look at the file; no icon is read).
+QStringList ReadAppCaptions();
 
 // Adds the entry after the last one. The caption is cut to 45 characters;
 // AppCommPort (from AppCommPortSettings) is written for a dropped file only,

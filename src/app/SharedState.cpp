@@ -73,6 +73,8 @@ int16_t NewAppIconIndex;
 TText NewAppCaption;
 TText NewAppCommandLine;
 TText NewAppWindowStyle;
+TText NewAppFile;
+TBoundedText<35> RemoveAppCaption;
 
 void InitSharedState() {
   ToolBarCaption = "";
@@ -151,4 +153,6 @@ void InitSharedState() {
   NewAppCaption = "";
   NewAppCommandLine = "";
   NewAppWindowStyle = "";
+  NewAppFile = "";
+  RemoveAppCaption = "";
 }

@@ -91,6 +91,12 @@ extern int16_t NewAppIconIndex;
 extern TText NewAppCaption;
 extern TText NewAppCommandLine;
 extern TText NewAppWindowStyle;
+// The program the command-line box of Modify now names, when it no longer
+// begins with EditAppFile; empty when the entry keeps its program file.
+extern TText NewAppFile;
+
+// The caption shown by the removal confirmation.
+extern TBoundedText<35> RemoveAppCaption;
 
 // Gives every shared variable its start value and creates the two font
 // objects (program entry, step 2). Tests call it to start clean.

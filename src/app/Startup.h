@@ -8,3 +8,8 @@ void ConfigureStartUp();
 
 // Brings the already running copy of the program forward.
 void ActivatePreviousInstance();
+
+// The [Ports] section of the preferences file: which device each port name
+// stands for (COM1=/dev/ttyUSB0) and whether the port probe may open a device
+// to see whether it is held (ProbeByOpening=0 keeps it from ever opening one).
+void LoadPortSettings();

@@ -28,8 +28,11 @@
 #include "platform/system/Metrics.h"
 #include "platform/system/SingleInstance.h"
 #include "toolbar/Addnew.h"
+#include "toolbar/Chgorder.h"
 #include "toolbar/Execfile.h"
 #include "toolbar/Findapp.h"
+#include "toolbar/Remove.h"
+#include "toolbar/Rmallico.h"
 #include "toolbar/Shortcut.h"
 #include "toolbar/WinChk.h"
 
@@ -143,9 +146,12 @@ void TMainWindowDlg::CreateMenu() {
   add("Options", "Options")->setEnabled(false);
   connect(add("Options1", "Add an icon"), &QAction::triggered, this,
           Guarded([this] { AddNewSpeedButtonClick(this); }));
-  add("Add1", "Remove an icon")->setEnabled(false);
-  add("RemoveAll1", "Remove All icons")->setEnabled(false);
-  add("ChangeOrder", "Change Order")->setEnabled(false);
+  connect(add("Add1", "Remove an icon"), &QAction::triggered, this,
+          Guarded([this] { RemoveSpeedButtonClick(this); }));
+  connect(add("RemoveAll1", "Remove All icons"), &QAction::triggered, this,
+          Guarded([this] { RemoveAll1Click(this); }));
+  connect(add("ChangeOrder", "Change Order"), &QAction::triggered, this,
+          Guarded([this] { ChangeOrderClick(this); }));
   separator("N1");
   add("ShowTimerBar1", "Show Timer Bar")->setEnabled(false);
   add("CloseTimerBar1", "Close Timer Bar")->setEnabled(false);
@@ -200,6 +206,7 @@ void TMainWindowDlg::ConnectHandlers() {
       GuardedMethod(this, &TMainWindowDlg::MoveRightSpeedButtonMouseDown);
   ui_->AddNewSpeedButton->OnClick = GuardedMethod(this, &TMainWindowDlg::AddNewSpeedButtonClick);
   ui_->HelpSpeedButton->OnClick = GuardedMethod(this, &TMainWindowDlg::HelpSpeedButtonClick);
+  ui_->RemoveSpeedButton->OnClick = GuardedMethod(this, &TMainWindowDlg::RemoveSpeedButtonClick);
   ui_->AppIconPanel->OnClick = GuardedMethod(this, &TMainWindowDlg::AppIconPanelClick);
   SetOnDropFiles(this, GuardedMethod(this, &TMainWindowDlg::WMDropFiles));
   // The wheel over the strip, its frame and its buttons (each button when it
@@ -550,8 +557,10 @@ void TMainWindowDlg::MainToolBarPanelMouseWheel(int delta) {
   }
 }
 
-void TMainWindowDlg::RebuildToolBar(int16_t reason) {
-  if (AlwaysShowMaxIcons) {
+void TMainWindowDlg::RebuildToolBar(int16_t reason, bool computeWidth) {
+  if (!computeWidth) {
+    // A new order of the same entries keeps the width.
+  } else if (AlwaysShowMaxIcons) {
     ToolBarWidth = ComputeMaxBarWidth();
   } else {
     ComputeIdealToolBarWidth();
@@ -970,3 +979,12 @@ void TMainWindowDlg::WMDropFiles(TDropFiles* drop) {
   }
   DragFinish(drop);
 }
+
+// ---------------------------------------------------------------------------
+// Removing and reordering entries (the dialogs and their steps live with them)
+
+void TMainWindowDlg::RemoveSpeedButtonClick(QObject* /*sender*/) { RemoveApplication(*this); }
+
+void TMainWindowDlg::RemoveAll1Click(QObject* /*sender*/) { RemoveAllApplications(*this); }
+
+void TMainWindowDlg::ChangeOrderClick(QObject* /*sender*/) { ChangeOrder(*this); }

@@ -74,7 +74,9 @@ class TMainWindowDlg final : public QWidget {
   void MoveRightSpeedButtonClick(QObject* sender);
   void MoveLeftSpeedButtonMouseDown(QObject* sender, Qt::MouseButton button);
   void MoveRightSpeedButtonMouseDown(QObject* sender, Qt::MouseButton button);
-  void RebuildToolBar(int16_t reason);
+  // Recomputes the width (unless told not to), shows the first entries and
+  // builds the buttons again.
+  void RebuildToolBar(int16_t reason, bool computeWidth = true);
   void MainToolBarPanelMouseWheel(int delta);
 
   // How many buttons the strip was built to show at once: the count that its
@@ -106,6 +108,11 @@ class TMainWindowDlg final : public QWidget {
   // Adding entries.
   void AddNewSpeedButtonClick(QObject* sender);
   void WMDropFiles(TDropFiles* drop);
+
+  // Removing and reordering entries.
+  void RemoveSpeedButtonClick(QObject* sender);
+  void RemoveAll1Click(QObject* sender);
+  void ChangeOrderClick(QObject* sender);
 
   // Controls of the form, by their designed names.
   TPanel* AppIconPanel() const;

@@ -2,8 +2,9 @@
 // a process on a private X server: the window it shows, the file it keeps, a
 // second copy that steps aside, and a close that remembers a custom position.
 //
-// No window manager runs on the private server, so a window's outer rectangle
-// is its client rectangle and nobody but this test moves or closes it.
+// The first test runs no window manager on the private server, so a window's
+// outer rectangle is its client rectangle and nobody but the test moves or
+// closes it; the second runs one, for what only a window manager decides.
 
 #include "support/TestRegistry.h"
 
@@ -126,6 +127,35 @@ struct TWindowInfo {
   bool Viewable = false;
 };
 
+// A window manager on the private server, for what only a window manager
+// does (frames, iconic windows); gone with this object.
+class TWindowManager {
+ public:
+  explicit TWindowManager(const QString& display) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    process_.setProcessEnvironment(env);
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    process_.waitForStarted(kWait);
+  }
+  TWindowManager(const TWindowManager&) = delete;
+  TWindowManager& operator=(const TWindowManager&) = delete;
+  ~TWindowManager() {
+    if (process_.state() != QProcess::NotRunning) {
+      process_.terminate();
+      if (!process_.waitForFinished(5000)) {
+        process_.kill();
+        process_.waitForFinished(5000);
+      }
+    }
+  }
+  bool Running() const { return process_.state() == QProcess::Running; }
+
+ private:
+  QProcess process_;
+};
+
 // The top-level windows named `name`, as the X server knows them.
 QList<TWindowInfo> FindWindows(const QString& display, const QString& name) {
   QList<TWindowInfo> found;
@@ -197,6 +227,32 @@ class TXClient {
     event.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
     Sync();
+  }
+
+  // A window manager has taken over the screen (it announces itself on the root).
+  bool WindowManagerReady() {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+    const xcb_atom_t check = Atom("_NET_SUPPORTING_WM_CHECK");
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(connection_, 0, root, check, XCB_ATOM_WINDOW, 0, 1);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection_, cookie, nullptr);
+    const bool ready = reply != nullptr && xcb_get_property_value_length(reply) >= 4;
+    std::free(reply);
+    return ready;
+  }
+
+  // The ICCCM state a window manager gave the window: 1 normal, 3 iconic,
+  // 0 while it has set none.
+  uint32_t WmState(quint32 window) {
+    const xcb_atom_t state = Atom("WM_STATE");
+    const xcb_get_property_cookie_t cookie = xcb_get_property(connection_, 0, window, state, state, 0, 2);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection_, cookie, nullptr);
+    uint32_t value = 0;
+    if (reply != nullptr && reply->format == 32 && xcb_get_property_value_length(reply) >= 4) {
+      value = *static_cast<const uint32_t*>(xcb_get_property_value(reply));
+    }
+    std::free(reply);
+    return value;
   }
 
  private:
@@ -304,10 +360,14 @@ class ProgramProcessTest : public QObject {
       QCOMPARE(FindWindows(display, caption).size(), 1);
       QVERIFY(toolbar.Running());
 
+      // The running copy listens beside its lock, and takes its socket along.
+      const QStringList socketFilter{QStringLiteral("*.socket")};
+      QCOMPARE(QDir(runtime.path()).entryList(socketFilter, QDir::System).size(), 1);
       x.AskToClose(window->Id);
       QVERIFY2(toolbar.EndsWithCode0(), qPrintable(toolbar.Report()));
       QCOMPARE(ReadFile(ini), text);
       QVERIFY(FindWindows(display, caption).isEmpty());
+      QCOMPARE(QDir(runtime.path()).entryList(socketFilter, QDir::System), QStringList());
     }
 
     // 2. A custom position: the toolbar starts there, is moved, and the close
@@ -330,6 +390,67 @@ class ProgramProcessTest : public QObject {
       moved.replace("WindowPlacementX=40\nWindowPlacementY=50\n",
                     "WindowPlacementX=300\nWindowPlacementY=400\n");
       QCOMPARE(ReadFile(ini), moved);
+    }
+#endif
+  }
+
+  // "Minimize At Start" as the window manager sees it, in every corner: the
+  // window stays iconic once the frame has arrived round it.
+  void startsIconicInEveryCornerUnderAWindowManager() {
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) {
+      QSKIP("needs Xvfb, xwininfo and openbox (scripts/bootstrap.sh installs them)");
+    }
+#ifndef KD_HAVE_XCB
+    QSKIP("built without xcb");
+#else
+    TXServer server;
+    const QString display = server.Start();
+    QVERIFY2(!display.isEmpty(), qPrintable(server.Errors()));
+    TWindowManager manager(display);
+    QVERIFY(manager.Running());
+
+    QTemporaryDir dir;
+    QTemporaryDir runtime;
+    QVERIFY(dir.isValid() && runtime.isValid());
+    const QString program = dir.filePath(QStringLiteral("kelpdock"));
+    QVERIFY(QFile::copy(QStringLiteral(KD_BIN_DIR "/kelpdock"), program));
+    const QString ini = dir.filePath(QStringLiteral("kelpdock.ini"));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    TXClient x(display);
+    QVERIFY(x.Ok());
+    QTRY_VERIFY_WITH_TIMEOUT(x.WindowManagerReady(), kWait);
+
+    constexpr uint32_t kIconic = 3;
+    const QString caption = QStringLiteral("Minimised toolbar");
+    for (const int placement : {0, 1, 3, 4}) {
+      QVERIFY(WriteFile(ini, "[Settings]\nToolBarCaption=" + caption.toUtf8() +
+                                 "\nWindowViewSettings=2\nWindowPlacement=" + QByteArray::number(placement) +
+                                 "\n"));
+      TRunningProgram toolbar(program, env);
+      uint32_t state = 0;
+      quint32 id = 0;
+      const QDeadlineTimer deadline(kWait);
+      while (state != kIconic && !deadline.hasExpired() && toolbar.Running()) {
+        QTest::qWait(100);
+        const QList<TWindowInfo> windows = FindWindows(display, caption);
+        id = windows.size() == 1 ? windows.first().Id : 0;
+        state = id != 0 ? x.WmState(id) : 0;
+      }
+      QVERIFY2(state == kIconic, qPrintable(QStringLiteral("placement %1: WM_STATE %2; %3")
+                                                .arg(placement)
+                                                .arg(state)
+                                                .arg(toolbar.Report())));
+      // The frame arrives after the window is managed; what follows it must
+      // not restore the window.
+      QTest::qWait(1500);
+      QVERIFY2(x.WmState(id) == kIconic, qPrintable(QStringLiteral("placement %1 restored").arg(placement)));
     }
 #endif
   }

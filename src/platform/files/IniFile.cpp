@@ -4,6 +4,7 @@
 #include "platform/base/Text.h"
 
 #include <QByteArrayView>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -19,6 +20,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -570,6 +572,56 @@ void TIniFile::EraseSection(const QString& section) {
   batch.Commit();
 }
 
+namespace {
+
+// Where a replacement of `fileName` is written: beside the file it names.
+QString ReplacedFile(const QString& fileName) {
+  struct stat lst {};
+  if (::lstat(Local(fileName).constData(), &lst) != 0 || !S_ISLNK(lst.st_mode)) return fileName;
+  char* resolved = ::realpath(Local(fileName).constData(), nullptr);
+  if (resolved == nullptr) return {};
+  const QString target = QFile::decodeName(resolved);
+  std::free(resolved);
+  return target;
+}
+
+QString TemporaryPrefix(const QFileInfo& target) {
+  return QStringLiteral(".") + target.fileName() + QLatin1Char('.');
+}
+
+// ".<name>.<hex>.tmp", as Store makes them.
+bool IsTemporaryName(const QString& name, const QString& prefix) {
+  if (!name.startsWith(prefix) || !name.endsWith(QLatin1String(".tmp"))) return false;
+  const QStringView hex = QStringView(name).sliced(prefix.size(), name.size() - prefix.size() - 4);
+  return !hex.isEmpty() && hex.size() <= 16 && std::all_of(hex.begin(), hex.end(), [](QChar c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
+  });
+}
+
+}  // namespace
+
+int TIniFile::RemoveStaleTemporaries(int64_t minAgeSec) const {
+  const QString target = ReplacedFile(fileName_);
+  if (target.isEmpty()) return 0;
+  const QFileInfo info(target);
+  const QString prefix = TemporaryPrefix(info);
+  const QString dir = info.path();
+  const QStringList names =
+      QDir(dir).entryList({prefix + QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden | QDir::System);
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  int removed = 0;
+  for (const QString& name : names) {
+    if (!IsTemporaryName(name, prefix)) continue;
+    const QByteArray path = Local(dir + QLatin1Char('/') + name);
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+    if (int64_t(now.tv_sec) - int64_t(st.st_mtim.tv_sec) < minAgeSec) continue;
+    if (::unlink(path.constData()) == 0) ++removed;
+  }
+  return removed;
+}
+
 QByteArray TIniFile::Serialize() const {
   qsizetype total = 0;
   for (const Section& section : sections_)
@@ -588,14 +640,8 @@ void TIniFile::Store() {
   // Through a symbolic link, the file it names is the one replaced; a link
   // that leads nowhere is the user's, and replacing it by a plain file would
   // lose what it was meant to point at.
-  QString target = fileName_;
-  struct stat lst {};
-  if (::lstat(Local(fileName_).constData(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-    char* resolved = ::realpath(Local(fileName_).constData(), nullptr);
-    if (resolved == nullptr) throw EPlatformError(ErrorText(fileName_));
-    target = QFile::decodeName(resolved);
-    std::free(resolved);
-  }
+  const QString target = ReplacedFile(fileName_);
+  if (target.isEmpty()) throw EPlatformError(ErrorText(fileName_));
   const QFileInfo info(target);
   const QString dir = info.path();
   const QByteArray localTarget = Local(target);
@@ -612,7 +658,7 @@ void TIniFile::Store() {
   int fd = -1;
   QByteArray temp;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = Local(dir + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') +
+    temp = Local(dir + QLatin1Char('/') + TemporaryPrefix(info) +
                  QString::number(QRandomGenerator::global()->generate64(), 16) + QStringLiteral(".tmp"));
     fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;

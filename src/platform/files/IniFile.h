@@ -65,6 +65,12 @@ class TIniFile {
   // The same listing with each key's value as ReadString reads it.
   QList<QPair<QString, QString>> ReadSectionValues(const QString& section);
 
+  // Removes what interrupted writes of this file left behind: the hidden
+  // temporary files beside it (beside the file a link leads to) that are
+  // ours, regular, and older than `minAgeSec` seconds, so that a write in
+  // progress elsewhere keeps its file. Returns how many went.
+  int RemoveStaleTemporaries(int64_t minAgeSec) const;
+
   // How often the file's bytes were read from disk, and how often the file was
   // replaced by a write: for benchmarks and tests.
   uint64_t LoadCount() const { return loadCount_; }

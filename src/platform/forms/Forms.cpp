@@ -89,6 +89,8 @@ QMargins FrameMargins(const QWidget& window) {
 // is not shown yet) grows by that frame once shown. A window placed against
 // the right or bottom edge of the screen, or in its centre, is put back
 // there when its frame becomes known; one placed elsewhere keeps its place.
+// A window that is being mapped minimised is left alone until it is restored:
+// moving it while the window manager iconifies it would bring it back.
 class TFrameArrival final : public QObject {
  public:
   static constexpr const char* kName = "kd_frame_arrival";
@@ -106,11 +108,13 @@ class TFrameArrival final : public QObject {
  protected:
   bool eventFilter(QObject* /*watched*/, QEvent* event) override {
     const QEvent::Type type = event->type();
-    if (type != QEvent::Show && type != QEvent::Move && type != QEvent::Resize) {
+    if (type != QEvent::Show && type != QEvent::Move && type != QEvent::Resize &&
+        type != QEvent::WindowStateChange) {
       return false;
     }
     const QWindow* handle = window_.windowHandle();
-    if (!window_.isVisible() || handle == nullptr || handle->frameMargins().isNull()) {
+    if (!window_.isVisible() || window_.isMinimized() || handle == nullptr ||
+        handle->frameMargins().isNull()) {
       return false;  // no frame yet (or the window system gives none)
     }
     const QMargins frame = handle->frameMargins();

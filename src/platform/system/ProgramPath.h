@@ -25,3 +25,13 @@ class TFixedProgramPath final : public IProgramPath {
  private:
   QString file_;
 };
+
+// True when the program's files may be changed in `dir`: we may write there,
+// and the directory's mode lets somebody write (a directory made read-only
+// counts as read-only for root too).
+bool IsWritableDirectory(const QString& dir);
+
+// Where the program keeps its settings: `programDir` itself while it is
+// writable (portable use), else $XDG_CONFIG_HOME/kelpdock (an absolute
+// XDG_CONFIG_HOME; ~/.config/kelpdock otherwise), made when missing.
+QString SettingsDirectory(const QString& programDir);

@@ -1,5 +1,6 @@
 #include "platform/system/ShellExecute.h"
 
+#include "platform/base/PlatformError.h"
 #include "platform/base/Seam.h"
 
 #include <QDir>
@@ -46,10 +47,15 @@ bool IsDirectory(const QString& path) {
 }
 
 // The first executable regular file called `name` in a directory of the PATH.
-// Empty entries (the current directory) are skipped on purpose.
+// Only absolute entries count: an empty or relative one ("." or "bin") means
+// whatever directory we happen to be in, and a helper lying there must not
+// run in place of the real one.
 QString FindOnPath(const QString& name) {
   const QString path = QString::fromLocal8Bit(qgetenv("PATH"));
   for (const QString& dir : path.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+    if (!dir.startsWith(QLatin1Char('/'))) {
+      continue;
+    }
     const QString candidate = dir + QLatin1Char('/') + name;
     struct stat st {};
     if (StatPath(candidate, st) && S_ISREG(st.st_mode) &&
@@ -308,6 +314,24 @@ TKind Classify(const QString& path, const struct stat& st) {
     return TKind::kProgram;
   }
   return readable ? TKind::kDocument : TKind::kDenied;
+}
+
+// A batch file runs in Wine's command interpreter, which reads its command
+// line again and acts on these; words that hold one are refused rather than
+// let through to a language the user never meant to write.
+void RefuseInterpretedWords(const QString& file, const QStringList& words) {
+  static const QString kActive = QStringLiteral("&|^%<>\"\r\n");
+  for (const QString& word : words) {
+    for (const QChar c : word) {
+      if (kActive.contains(c)) {
+        const bool lineBreak = c == u'\r' || c == u'\n';
+        const QString shown = lineBreak ? QStringLiteral("a line break") : QStringLiteral("\"%1\"").arg(c);
+        throw EPlatformError(QStringLiteral("Unable to run ") + QFileInfo(file).fileName() +
+                             QStringLiteral(": its parameters hold ") + shown +
+                             QStringLiteral(", which the batch file's command interpreter would act on"));
+      }
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -647,7 +671,11 @@ class TRealProgramStarter final : public IProgramStarter {
         if (wine.isEmpty()) {
           return SE_ERR_OTHEROS;
         }
-        return Spawn(QStringList{wine, path} + SplitParameters(CText(parameters)), dir, showCmd);
+        const QStringList words = SplitParameters(CText(parameters));
+        if (QFileInfo(path).suffix().compare(QLatin1String("bat"), Qt::CaseInsensitive) == 0) {
+          RefuseInterpretedWords(path, words);
+        }
+        return Spawn(QStringList{wine, path} + words, dir, showCmd);
       }
       case TKind::kBadExe:
         return SE_ERR_BADFORMAT;

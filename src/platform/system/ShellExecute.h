@@ -36,6 +36,11 @@ inline constexpr char kShowCommandVariable[] = "KELPDOCK_SHOWCMD";
 //   expanded (SplitParameters), in `directory` (the current one when empty);
 // - starts a Windows program (an MZ file, or a .com, .bat or .pif file)
 //   through `wine` when it is on the PATH, and refuses it with 12 otherwise;
+//   a .bat file's parameters are read again by Wine's command interpreter,
+//   so a word holding & | ^ % < > " or a line break raises EPlatformError
+//   (with the reason) instead of starting anything;
+// - finds helpers (wine, xdg-mime, xdg-open, the terminal) and bare program
+//   names only in the PATH's absolute directories;
 // - opens anything else with the desktop's program for its type: xdg-mime
 //   names the desktop entry and we run its Exec line ourselves, the document
 //   one word of it (xdg-open when the entry cannot be read); 31 when there

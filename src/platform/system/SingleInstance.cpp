@@ -1,10 +1,13 @@
 #include "platform/system/SingleInstance.h"
 
+#include "platform/base/ExitProcs.h"
 #include "platform/system/ProgramPath.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -13,8 +16,11 @@
 #include <QThread>
 #include <QWidget>
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -24,7 +30,9 @@ constexpr char kActivateRequest[] = "activate\n";
 struct TInstanceState {
   int lockFd = -1;
   QLocalServer* server = nullptr;
+  QString listenError;
   QPointer<QWidget> mainWindow;
+  bool releaseRegistered = false;
 };
 
 TInstanceState& State() {
@@ -32,13 +40,16 @@ TInstanceState& State() {
   return state;
 }
 
-QString LockDirectory() {
-  QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  if (dir.isEmpty() || !QFileInfo(dir).isWritable()) {
-    dir = QDir::tempPath() + QStringLiteral("/kelpdock-") + QString::number(getuid());
-    QDir().mkpath(dir);
-  }
-  return dir;
+// A directory that only we can change: itself, not a link to one, ours, and
+// writable by nobody else.
+bool IsPrivateDirectory(const QString& dir) {
+  struct stat st {};
+  return ::lstat(QFile::encodeName(dir).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+         st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+QString SocketPath() {
+  return InstanceDirectory() + QLatin1Char('/') + InstanceKey() + QStringLiteral(".socket");
 }
 
 void BringForward() {
@@ -56,11 +67,14 @@ void BringForward() {
 }
 
 void Listen() {
+  TInstanceState& state = State();
+  const QString path = SocketPath();
   auto* server = new QLocalServer;
   server->setSocketOptions(QLocalServer::UserAccessOption);
   // We hold the lock, so a socket left behind by a crashed copy is stale.
-  QLocalServer::removeServer(InstanceKey());
-  if (!server->listen(InstanceKey())) {
+  QLocalServer::removeServer(path);
+  if (!server->listen(path)) {
+    state.listenError = path + QStringLiteral(": ") + server->errorString();
     delete server;
     return;
   }
@@ -74,7 +88,20 @@ void Listen() {
       });
     }
   });
-  State().server = server;
+  state.server = server;
+}
+
+// The socket goes with us, whichever way we leave.
+void RegisterRelease() {
+  TInstanceState& state = State();
+  if (state.releaseRegistered) {
+    return;
+  }
+  state.releaseRegistered = true;
+  AddExitProc([] { ReleaseInstanceLock(); });
+  if (QCoreApplication* app = QCoreApplication::instance()) {
+    QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { ReleaseInstanceLock(); });
+  }
 }
 
 }  // namespace
@@ -85,33 +112,62 @@ QString InstanceKey() {
   return QStringLiteral("kelpdock-%1-%2").arg(getuid()).arg(QString::fromLatin1(hash));
 }
 
+QString InstanceDirectory() {
+  const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  if (!runtime.isEmpty() && IsPrivateDirectory(runtime) &&
+      ::access(QFile::encodeName(runtime).constData(), W_OK | X_OK) == 0) {
+    return runtime;
+  }
+  // Anybody may make this name first: it counts only when it turns out ours.
+  const QString fallback = QDir::tempPath() + QStringLiteral("/kelpdock-") + QString::number(getuid());
+  const QByteArray native = QFile::encodeName(fallback);
+  if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
+    return {};
+  }
+  return IsPrivateDirectory(fallback) ? fallback : QString();
+}
+
 bool PreviousInstanceRunning() {
   TInstanceState& state = State();
   if (state.lockFd >= 0) {
     return false;  // we are the running copy
   }
-  const QByteArray path =
-      QFile::encodeName(LockDirectory() + QLatin1Char('/') + InstanceKey() + QStringLiteral(".lock"));
-  const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  const QString dir = InstanceDirectory();
+  if (dir.isEmpty()) {
+    return false;  // nowhere safe for a lock: better a second copy than none
+  }
+  const QByteArray path = QFile::encodeName(dir + QLatin1Char('/') + InstanceKey() + QStringLiteral(".lock"));
+  const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
   if (fd < 0) {
-    return false;  // no lock possible here: better a second copy than none
+    return false;
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
     return true;
   }
   state.lockFd = fd;
+  state.listenError.clear();
+  RegisterRelease();
   Listen();
   return false;
 }
 
+bool HoldsInstanceLock() { return State().lockFd >= 0; }
+
+QString InstanceListenError() { return State().listenError; }
+
 void ActivatePreviousInstanceWindow() {
+  const QString dir = InstanceDirectory();
+  if (dir.isEmpty()) {
+    return;
+  }
+  const QString path = SocketPath();
   // The running copy may have taken the lock a moment ago and not be listening yet.
   QElapsedTimer waited;
   waited.start();
   while (waited.elapsed() < 3000) {
     QLocalSocket socket;
-    socket.connectToServer(InstanceKey());
+    socket.connectToServer(path);
     if (socket.waitForConnected(500)) {
       socket.write(kActivateRequest);
       socket.waitForBytesWritten(1000);
@@ -129,8 +185,12 @@ void SetInstanceMainWindow(QWidget* window) { State().mainWindow = window; }
 
 void ReleaseInstanceLock() {
   TInstanceState& state = State();
-  delete state.server;
-  state.server = nullptr;
+  if (state.server != nullptr) {
+    // Closing removes the socket file.
+    state.server->close();
+    delete state.server;
+    state.server = nullptr;
+  }
   if (state.lockFd >= 0) {
     ::close(state.lockFd);
     state.lockFd = -1;

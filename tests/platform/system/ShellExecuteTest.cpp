@@ -1,6 +1,7 @@
 #include "app/SharedState.h"
 #include "helpers/ProcessEnv.h"
 #include "helpers/RecordedRun.h"
+#include "platform/base/PlatformError.h"
 #include "platform/system/ShellExecute.h"
 #include "support/TestRegistry.h"
 
@@ -284,6 +285,88 @@ class ShellExecuteTest : public QObject {
     QCOMPARE(runs[0].Args, (QStringList{exe, "/s", "a b"}));
     QCOMPARE(runs[0].ShowCommand, QStringLiteral("3"));
     QCOMPARE(runs[1].Args, QStringList{bat});
+  }
+
+  // Wine's command interpreter reads a batch file's command line again; what it
+  // would act on never reaches it. Programs still get such words literally.
+  void batchParametersTheInterpreterWouldReadAreRefused_data() {
+    QTest::addColumn<QString>("parameters");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("command list") << QStringLiteral("a&b") << QStringLiteral("\"&\"");
+    QTest::newRow("pipe") << QStringLiteral("x | del") << QStringLiteral("\"|\"");
+    QTest::newRow("escape") << QStringLiteral("^") << QStringLiteral("\"^\"");
+    QTest::newRow("variable") << QStringLiteral("%PATH%") << QStringLiteral("\"%\"");
+    QTest::newRow("redirection") << QStringLiteral("'>out'") << QStringLiteral("\">\"");
+    QTest::newRow("quote inside a word") << QStringLiteral("'say \"hi\"'") << QStringLiteral("\"\"\"");
+    QTest::newRow("line break") << QStringLiteral("'a\nb'") << QStringLiteral("a line break");
+  }
+  void batchParametersTheInterpreterWouldReadAreRefused() {
+    QFETCH(QString, parameters);
+    QFETCH(QString, reason);
+    QVERIFY(QFile::link(RecordArgsProgram(), tmp().path() + QStringLiteral("/bin/wine")));
+    env_->Set("PATH", tmp().path() + QStringLiteral("/bin"));
+    const QString bat = work_ + QStringLiteral("/Run.Bat");
+    const QString exe = work_ + QStringLiteral("/app.exe");
+    QVERIFY(WriteFile(bat, "@echo off\r\n", kReadWrite));
+    QVERIFY(WriteFile(exe, WindowsExecutable("PE"), kReadWrite));
+    QString message;
+    try {
+      ShellExecute(nullptr, QString(), bat, parameters, work_, SW_SHOWNORMAL);
+    } catch (const EPlatformError& e) {
+      message = e.Message();
+    }
+    QCOMPARE(message, QStringLiteral("Unable to run Run.Bat: its parameters hold ") + reason +
+                          QStringLiteral(", which the batch file's command interpreter would act on"));
+    QVERIFY(Runs().empty());
+
+    // Quoted blanks are fine for a batch file; a program takes anything.
+    const uint16_t batch =
+        ShellExecute(nullptr, QString(), bat, QStringLiteral("/q 'two words'"), work_, SW_SHOWNORMAL);
+    const uint16_t program = ShellExecute(nullptr, QString(), exe, parameters, work_, SW_SHOWNORMAL);
+    QVERIFY(batch >= SE_FIRST_INSTANCE && program >= SE_FIRST_INSTANCE);
+    QVERIFY(WaitUntilEnded(batch) && WaitUntilEnded(program));
+    const auto runs = Runs();
+    QCOMPARE(runs.size(), size_t(2));
+    QCOMPARE(runs[0].Args, (QStringList{bat, "/q", "two words"}));
+    QCOMPARE(runs[1].Args, QStringList{exe} + SplitParameters(parameters));
+  }
+
+  // A relative PATH entry names whatever directory we are in: a helper or a
+  // program lying there is never taken for the real one.
+  void relativePathEntriesAreNotSearched_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("code");
+    QTest::newRow("wine in .") << "."
+                               << "app.exe" << 12;
+    QTest::newRow("wine in bin") << "bin"
+                                 << "app.exe" << 12;
+    QTest::newRow("xdg-mime in ./bin") << "./bin"
+                                       << "notes.txt" << 31;
+    QTest::newRow("xdg-open and xdg-mime in .") << "."
+                                                << "notes.txt" << 31;
+    QTest::newRow("a command in bin") << "bin"
+                                      << "kdrec" << 2;
+  }
+  void relativePathEntriesAreNotSearched() {
+    QFETCH(QString, entry);
+    QFETCH(QString, file);
+    QFETCH(int, code);
+    for (const QString& dir : {tmp().path(), tmp().path() + QStringLiteral("/bin")}) {
+      for (const char* helper : {"wine", "xdg-mime", "xdg-open", "kdrec"}) {
+        QVERIFY(QFile::link(RecordArgsProgram(), dir + QLatin1Char('/') + QLatin1String(helper)));
+      }
+    }
+    QVERIFY(WriteFile(work_ + QStringLiteral("/app.exe"), WindowsExecutable("PE"), kReadWrite));
+    QVERIFY(WriteFile(work_ + QStringLiteral("/notes.txt"), "hello\n", kReadWrite));
+    const QString empty = tmp().path() + QStringLiteral("/empty");
+    env_->Set("PATH", entry + QLatin1Char(':') + empty);
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(tmp().path()));
+    const int result = ShellExecute(nullptr, QString(), file, QString(), work_, SW_SHOWNORMAL);
+    QVERIFY(QDir::setCurrent(before));
+    QCOMPARE(result, code);
+    QVERIFY(Runs().empty());
   }
 
   void documentOpensWithTheProgramForItsType() {

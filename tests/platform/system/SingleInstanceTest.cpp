@@ -1,14 +1,23 @@
+#include "helpers/ProcessEnv.h"
+#include "platform/base/ExitProcs.h"
 #include "platform/base/Seam.h"
 #include "platform/system/ProgramPath.h"
 #include "platform/system/SingleInstance.h"
 #include "support/TestRegistry.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using kdtest::TScopedEnv;
 
 namespace {
 
@@ -27,6 +36,21 @@ QProcessEnvironment Headless() {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   return env;
+}
+
+class TThrowingEnd final : public IProgramEnd {
+ public:
+  [[noreturn]] void End(int code) override { throw TProgramEnded{code}; }
+};
+
+mode_t ModeOf(const QString& path) {
+  struct stat st {};
+  return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode : 0;
+}
+
+// Every name below `dir`, for checking where nothing may appear.
+QStringList Contents(const QString& dir) {
+  return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
 }  // namespace
@@ -101,6 +125,119 @@ class SingleInstanceTest : public QObject {
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("kelpdock.ini"))));
 
     SetInstanceMainWindow(nullptr);
+    ReleaseInstanceLock();
+  }
+
+  // The lock and the socket stand together in the private runtime directory,
+  // nothing lands in the shared temporary folder, and the socket goes with us.
+  void lockAndSocketLiveInTheRuntimeDirectoryAndGoWithUs() {
+    QTemporaryDir runtime, shared, programDir;
+    TScopedEnv env;
+    env.Set("XDG_RUNTIME_DIR", runtime.path());
+    env.Set("TMPDIR", shared.path());
+    TFixedProgramPath path(programDir.filePath(QStringLiteral("kelpdock")));
+    ScopedOverride<IProgramPath> seam(path);
+
+    QVERIFY(!PreviousInstanceRunning());
+    QVERIFY(HoldsInstanceLock());
+    QCOMPARE(InstanceListenError(), QString());
+    QCOMPARE(InstanceDirectory(), runtime.path());
+    const QString socket = runtime.filePath(InstanceKey() + QStringLiteral(".socket"));
+    QVERIFY(S_ISREG(ModeOf(runtime.filePath(InstanceKey() + QStringLiteral(".lock")))));
+    QVERIFY(S_ISSOCK(ModeOf(socket)));
+    QCOMPARE(Contents(shared.path()), QStringList());
+
+    // Leaving through the exit procedures removes the socket.
+    TThrowingEnd end;
+    ScopedOverride<IProgramEnd> catchEnd(end);
+    QVERIFY_THROWS_EXCEPTION(TProgramEnded, EndProgram(0));
+    QVERIFY(!HoldsInstanceLock());
+    QCOMPARE(ModeOf(socket), mode_t(0));
+
+    // A socket left by a copy that crashed is replaced by the next one.
+    QVERIFY(!PreviousInstanceRunning());
+    QVERIFY(S_ISSOCK(ModeOf(socket)));
+    ReleaseInstanceLock();
+    QCOMPARE(ModeOf(socket), mode_t(0));
+  }
+
+  // Something in the socket's place that is no socket of ours: the copy runs,
+  // holds the lock, and says why later copies cannot reach it.
+  void aFailedListenIsReported() {
+    QTemporaryDir runtime, programDir;
+    TScopedEnv env;
+    env.Set("XDG_RUNTIME_DIR", runtime.path());
+    TFixedProgramPath path(programDir.filePath(QStringLiteral("kelpdock")));
+    ScopedOverride<IProgramPath> seam(path);
+    const QString socket = runtime.filePath(InstanceKey() + QStringLiteral(".socket"));
+    QVERIFY(QDir().mkdir(socket));
+
+    QVERIFY(!PreviousInstanceRunning());
+    QVERIFY(HoldsInstanceLock());
+    QVERIFY2(InstanceListenError().startsWith(socket + QStringLiteral(": ")),
+             qPrintable(InstanceListenError()));
+    ReleaseInstanceLock();
+    QVERIFY(QFileInfo(socket).isDir());
+  }
+
+  // Without a usable runtime directory the lock goes to a folder of ours in
+  // the temporary directory, made private; a folder of that name that
+  // another user could change is not used, and the program still starts.
+  void theTemporaryFallbackMustBePrivate_data() {
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<bool>("used");
+    QTest::newRow("missing: made private") << "missing" << true;
+    QTest::newRow("ours and private") << "private" << true;
+    QTest::newRow("writable by others") << "0777" << false;
+    QTest::newRow("writable by the group") << "0770" << false;
+    QTest::newRow("a link to a private folder") << "link" << false;
+    QTest::newRow("another user's") << "foreign" << false;
+  }
+  void theTemporaryFallbackMustBePrivate() {
+    QFETCH(QString, fixture);
+    QFETCH(bool, used);
+    QTemporaryDir shared, programDir;
+    TScopedEnv env;
+    // Neither XDG_RUNTIME_DIR nor the runtime folder Qt would make instead.
+    env.Set("XDG_RUNTIME_DIR", programDir.filePath(QStringLiteral("not-a-dir")));
+    QFile(programDir.filePath(QStringLiteral("not-a-dir"))).open(QIODevice::WriteOnly);
+    env.Set("TMPDIR", shared.path());
+    const QString qtRuntime =
+        shared.filePath(QStringLiteral("runtime-") + QString::fromLocal8Bit(::getpwuid(::getuid())->pw_name));
+    QVERIFY(QDir().mkdir(qtRuntime));
+    QVERIFY(::chmod(QFile::encodeName(qtRuntime).constData(), 0777) == 0);
+    TFixedProgramPath path(programDir.filePath(QStringLiteral("kelpdock")));
+    ScopedOverride<IProgramPath> seam(path);
+
+    const QString fallback = shared.filePath(QStringLiteral("kelpdock-") + QString::number(::getuid()));
+    const QByteArray native = QFile::encodeName(fallback);
+    if (fixture == QLatin1String("private")) {
+      QCOMPARE(::mkdir(native.constData(), 0700), 0);
+    } else if (fixture == QLatin1String("0777") || fixture == QLatin1String("0770")) {
+      QCOMPARE(::mkdir(native.constData(), 0700), 0);
+      QCOMPARE(::chmod(native.constData(), fixture == QLatin1String("0777") ? 0777 : 0770), 0);
+    } else if (fixture == QLatin1String("link")) {
+      QVERIFY(QDir().mkdir(shared.filePath(QStringLiteral("mine"))));
+      QCOMPARE(::chmod(QFile::encodeName(shared.filePath(QStringLiteral("mine"))).constData(), 0700), 0);
+      QVERIFY(QFile::link(shared.filePath(QStringLiteral("mine")), fallback));
+    } else if (fixture == QLatin1String("foreign")) {
+      if (::geteuid() != 0) QSKIP("needs root to make a folder of another user");
+      QCOMPARE(::mkdir(native.constData(), 0700), 0);
+      QCOMPARE(::chown(native.constData(), 65534, 65534), 0);
+    }
+
+    QVERIFY(!PreviousInstanceRunning());
+    QCOMPARE(HoldsInstanceLock(), used);
+    if (used) {
+      QCOMPARE(InstanceDirectory(), fallback);
+      QCOMPARE(int(ModeOf(fallback) & 07777), 0700);
+      QVERIFY(S_ISREG(ModeOf(fallback + QLatin1Char('/') + InstanceKey() + QStringLiteral(".lock"))));
+    } else {
+      QCOMPARE(InstanceDirectory(), QString());
+      const QString real =
+          fixture == QLatin1String("link") ? shared.filePath(QStringLiteral("mine")) : fallback;
+      QCOMPARE(Contents(real), QStringList());
+    }
     ReleaseInstanceLock();
   }
 };

@@ -1,0 +1,41 @@
+#pragma once
+
+// The keyboard's lock keys, read from the X server's keyboard indicators
+// (XKB). Without an X server (or without XKB) every key reads as off.
+
+#include <cstdint>
+
+constexpr int VK_CAPITAL = 0x14;
+constexpr int VK_NUMLOCK = 0x90;
+constexpr int VK_SCROLL = 0x91;
+
+class ILockKeys {
+ public:
+  virtual ~ILockKeys() = default;
+  // Whether the lock key's indicator is on; false for any other key.
+  virtual bool Toggled(int virtKey) = 0;
+  static ILockKeys& Real();
+};
+
+// Lock keys for tests: each is off until set.
+class TFixedLockKeys final : public ILockKeys {
+ public:
+  void Set(int virtKey, bool on) {
+    if (virtKey == VK_CAPITAL) caps_ = on;
+    if (virtKey == VK_NUMLOCK) num_ = on;
+    if (virtKey == VK_SCROLL) scroll_ = on;
+  }
+  bool Toggled(int virtKey) override {
+    return (virtKey == VK_CAPITAL && caps_) || (virtKey == VK_NUMLOCK && num_) ||
+           (virtKey == VK_SCROLL && scroll_);
+  }
+
+ private:
+  bool caps_ = false;
+  bool num_ = false;
+  bool scroll_ = false;
+};
+
+// The platform's function: the lowest bit is set while the key is toggled on.
+// The real service reads the display named by DISPLAY.
+int16_t GetKeyState(int virtKey);

@@ -1,0 +1,158 @@
+#include "toolbar/Moddlg.h"
+
+#include "app/CmdLine.h"
+#include "app/SharedState.h"
+#include "controls/IconCtls.h"
+#include "platform/files/Icons.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/Guard.h"
+#include "platform/forms/MessageBox.h"
+
+#include "ui_ModNewAppDlg.h"
+
+#include <QFileDialog>
+
+TModNewAppDlg::TModNewAppDlg(QWidget* owner) : QDialog(owner), ui_(std::make_unique<Ui::ModNewAppDlg>()) {
+  ui_->setupUi(this);
+  SetBorderIcons(*this, 0);
+  FixSize(*this);
+  SetDefaultButton(ui_->Use_Btn);
+  SetCancelButton(*this, ui_->Cancel_Btn);
+  connect(ui_->Use_Btn, &QPushButton::clicked, this, Guarded([this] { Use_BtnClick(); }));
+  connect(ui_->Cancel_Btn, &QPushButton::clicked, this, Guarded([this] { Cancel_BtnClick(); }));
+  connect(ui_->UseDefaultIconLibCheckBox, &QCheckBox::clicked, this,
+          Guarded([this] { UseDefaultIconLibCheckBoxClick(); }));
+  connect(ui_->ChangeDefaultLib_Btn, &QPushButton::clicked, this,
+          Guarded([this] { ChangeDefaultLib_BtnClick(); }));
+  ui_->NewAppCaptionText->setFocus();
+  RunGuarded([this] { FormCreate(); });
+}
+
+TModNewAppDlg::~TModNewAppDlg() = default;
+
+void TModNewAppDlg::FormCreate() {
+  ui_->NewAppIconListBox->SetFileName(EditAppFile);
+  ui_->DefaultFileFilterComboBox->clear();
+  ui_->DefaultFileFilterComboBox->addItem(DefaultIconLibFileName);
+  ui_->DefaultFileFilterComboBox->setCurrentIndex(0);
+  ui_->NewAppCaptionText->setText(EditAppCaption);
+  ui_->CommandLineEdit->setText(EditAppFile.str() + EditAppCommandLine.str());
+  if (EditAppWindowStyle == "Normal") {
+    ui_->AppWindowStyleComboBox->setCurrentIndex(0);
+  } else if (EditAppWindowStyle == "Maximized") {
+    ui_->AppWindowStyleComboBox->setCurrentIndex(1);
+  } else {
+    ui_->AppWindowStyleComboBox->setCurrentIndex(2);
+  }
+  BringWindowToTop(this);
+}
+
+void TModNewAppDlg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  RunGuarded([this] { FormActivate(); });
+}
+
+void TModNewAppDlg::FormActivate() {
+  ui_->NewAppIconListBox->SetItemIndex(EditAppIconIndex);
+  if (ui_->NewAppIconListBox->Count() == 0) {
+    ui_->NewAppIconListBox->SetFileName(DefaultIconLibFileName);
+    ui_->NewAppIconListBox->SetItemIndex(DefaultIconIndex);
+    UseDefaultIconLib = true;
+  }
+  // The check box says where the icons now come from.
+  ui_->UseDefaultIconLibCheckBox->setChecked(UseDefaultIconLib);
+  ui_->ChangeDefaultLib_Btn->setEnabled(UseDefaultIconLib);
+  ui_->DefaultFileFilterComboBox->setEnabled(UseDefaultIconLib);
+}
+
+void TModNewAppDlg::UseDefaultIconLibCheckBoxClick() {
+  if (ui_->UseDefaultIconLibCheckBox->isChecked()) {
+    ui_->ChangeDefaultLib_Btn->setEnabled(true);
+    ui_->DefaultFileFilterComboBox->setEnabled(true);
+    QComboBox* libraries = ui_->DefaultFileFilterComboBox;
+    ui_->NewAppIconListBox->SetFileName(libraries->itemText(libraries->currentIndex()));
+    ui_->NewAppIconListBox->SetItemIndex(0);
+    UseDefaultIconLib = true;
+  } else {
+    ui_->ChangeDefaultLib_Btn->setEnabled(false);
+    ui_->DefaultFileFilterComboBox->setEnabled(false);
+    UseDefaultIconLib = false;
+    ui_->NewAppIconListBox->SetFileName(EditAppFile);
+  }
+}
+
+QString TModNewAppDlg::OpenDefaultIconLibDlgExecute() {
+  QFileDialog dialog(this, QStringLiteral("Locate Default Icon Library"));
+  dialog.setObjectName(QStringLiteral("OpenDefaultIconLibDlg"));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  // Names on Linux keep their case: offer both spellings of each extension.
+  QStringList patterns;
+  for (const char* ext : {"exe", "dll", "ico"}) {
+    patterns << QStringLiteral("*.") + QString::fromLatin1(ext)
+             << QStringLiteral("*.") + QString::fromLatin1(ext).toUpper();
+  }
+  dialog.setNameFilters({QStringLiteral("Icon Library(*.exe,*.dll,*.ico) (") +
+                             patterns.join(QLatin1Char(' ')) + QStringLiteral(")"),
+                         QStringLiteral("All files (*)")});
+  if (ShowModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    return {};
+  }
+  return dialog.selectedFiles().constFirst();
+}
+
+void TModNewAppDlg::ChangeDefaultLib_BtnClick() {
+  const QString file = OpenDefaultIconLibDlgExecute();
+  if (file.isEmpty()) {
+    return;
+  }
+  DefaultIconLibFileName = file;  // the setting changes at once, whatever the dialog's answer
+  ui_->NewAppIconListBox->SetFileName(file);
+  ui_->NewAppIconListBox->SetItemIndex(0);
+}
+
+void TModNewAppDlg::Use_BtnClick() {
+  const TCommandLineBox box =
+      ReadCommandLineBox(ui_->CommandLineEdit->text(), EditAppFile, EditAppCommandLine);
+  if (!box.Valid) {
+    MessageBox(this, box.Message, ProductTitle, MB_OK | MB_ICONEXCLAMATION);
+    ui_->CommandLineEdit->setFocus();
+    return;  // the dialog stays open
+  }
+  done(QDialog::Accepted);
+  NewAppIconIndex = int16_t(ui_->NewAppIconListBox->ItemIndex());
+  NewAppCaption = ui_->NewAppCaptionText->text();
+  NewAppCommandLine = box.Parameters;
+  NewAppFile = box.FileChanged ? box.FileName : QString();
+  NewAppWindowStyle = ui_->AppWindowStyleComboBox->currentText();
+  if (box.FileChanged && !UseDefaultIconLib) {
+    // The icons offered were the old program's: take the new one's, or the
+    // library's when it has none.
+    const int count = ExtractIconCount(box.FileName);
+    if (count <= 0) {
+      UseDefaultIconLib = true;
+      NewAppIconIndex = DefaultIconIndex;
+    } else if (NewAppIconIndex < 0 || NewAppIconIndex >= count) {
+      NewAppIconIndex = 0;
+    }
+  }
+  DialogChoice = 1;
+}
+
+void TModNewAppDlg::Cancel_BtnClick() {
+  done(QDialog::Rejected);
+  UseDefaultIconLib = false;
+  DialogChoice = 0;
+}
+
+void TModNewAppDlg::reject() {
+  RunGuarded([this] { Cancel_BtnClick(); });
+}
+
+void ModifyApplication(QWidget* owner) {
+  TModNewAppDlg dialog(owner);
+  CenterOnScreen(dialog);
+  ShowModal(dialog);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+
+namespace Ui {
+class ModNewAppDlg;
+}
+
+// Changes one entry. The caller fills EditAppFile (the entry's icon source
+// file), EditAppCaption, EditAppCommandLine, EditAppWindowStyle and
+// EditAppIconIndex, shows the dialog, and reads back DialogChoice (1 Apply,
+// 0 Cancel), NewAppCaption, NewAppCommandLine, NewAppWindowStyle,
+// NewAppIconIndex, UseDefaultIconLib and NewAppFile (the entry's new program
+// file when the user named another one in the command-line box, else empty).
+class TModNewAppDlg final : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit TModNewAppDlg(QWidget* owner);
+  ~TModNewAppDlg() override;
+
+  void FormCreate();
+  void FormActivate();
+  void UseDefaultIconLibCheckBoxClick();
+  void ChangeDefaultLib_BtnClick();
+  void Use_BtnClick();
+  void Cancel_BtnClick();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void reject() override;
+
+ private:
+  // The file chosen in OpenDefaultIconLibDlg, or empty when cancelled.
+  QString OpenDefaultIconLibDlgExecute();
+
+  std::unique_ptr<Ui::ModNewAppDlg> ui_;
+};
+
+// Creates the Modify dialog and shows it modally (centred); the answers are in
+// the shared variables afterwards.
+void ModifyApplication(QWidget* owner);
