@@ -14,6 +14,7 @@
 #include "timerbar/Chronog.h"
 #include "timerbar/Graflite.h"
 #include "timerbar/PanClock.h"
+#include "toolbar/Mainwin.h"
 
 #include "ui_TimeConectDlg.h"
 
@@ -97,11 +98,6 @@ QString CounterText(int32_t msec) {
       .arg(s, 2, 10, QLatin1Char('0'));
 }
 
-std::function<void()>& TTimeConectDlg::OptionsCommand() {
-  static std::function<void()> command;
-  return command;
-}
-
 TTimeConectDlg::TTimeConectDlg(QWidget* owner)
     : QWidget(owner, Qt::Dialog), ui_(std::make_unique<Ui::TimeConectDlg>()) {
   ui_->setupUi(this);
@@ -145,15 +141,8 @@ void TTimeConectDlg::CreateMenu() {
 
   // A right click anywhere on the bar opens the menu.
   setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    // Without the Options command the item could only do nothing.
-    for (QAction* action : popupMenu1_->actions()) {
-      if (action->objectName() == QLatin1String("Options1")) {
-        action->setEnabled(static_cast<bool>(OptionsCommand()));
-      }
-    }
-    popupMenu1_->popup(mapToGlobal(at));
-  });
+  connect(this, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { popupMenu1_->popup(mapToGlobal(at)); });
 }
 
 void TTimeConectDlg::CreateComponents() {
@@ -247,8 +236,6 @@ void TTimeConectDlg::FormCreate() {
       action->setEnabled(ManualReset());
     } else if (action->objectName() == QLatin1String("CloseTimerBar1")) {
       action->setEnabled(!AlwaysShown());
-    } else if (action->objectName() == QLatin1String("Options1")) {
-      action->setEnabled(static_cast<bool>(OptionsCommand()));
     }
   }
 }
@@ -333,8 +320,8 @@ void TTimeConectDlg::CloseTimerBar1Click(QObject* /*sender*/) {
 }
 
 void TTimeConectDlg::Options1Click(QObject* /*sender*/) {
-  const std::function<void()> command = OptionsCommand();
-  if (!command) {
+  auto* toolbar = qobject_cast<TMainWindowDlg*>(MainWindowDlg);
+  if (toolbar == nullptr) {
     return;
   }
   OptionsFromTimerBar = true;
@@ -347,7 +334,7 @@ void TTimeConectDlg::Options1Click(QObject* /*sender*/) {
   struct TClearFlag {
     ~TClearFlag() { OptionsFromTimerBar = false; }
   } clearFlag;
-  command();
+  toolbar->OptionsSpeedButtonClick(this);
   OptionsFromTimerBar = false;
   if (self == nullptr || !TimerBarOpen || TimerBarWindow != this || isHidden()) {
     return;

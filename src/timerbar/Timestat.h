@@ -3,7 +3,6 @@
 #include <QWidget>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 class QAction;
@@ -51,11 +50,6 @@ class TTimeConectDlg final : public QWidget {
   TTimer* LagTimer() const { return lagTimer_; }
   TChrono* Chrono1() const { return chrono1_; }
   QMenu* PopupMenu1() const { return popupMenu1_; }
-
-  // The toolbar's Options command, which the bar's "Options" item runs (it
-  // shows the Options dialog modally and applies it). The item is enabled
-  // while one is set.
-  static std::function<void()>& OptionsCommand();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -1,14 +1,32 @@
 #include "toolbar/Addnew.h"
 
+#include "app/CmdLine.h"
 #include "app/SharedState.h"
 #include "controls/IconCtls.h"
 #include "platform/base/Paths.h"
+#include "platform/files/DesktopEntry.h"
+#include "platform/files/Icons.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Guard.h"
+#include "platform/forms/MessageBox.h"
 #include "platform/forms/WinHelp.h"
 
 #include "ui_AddNewAppDlg.h"
+
+namespace {
+
+// The style is always one of the items: a word typed in another letter case
+// ("maximized") is that item; any other word leaves the selected item.
+QString WindowStyleText(const QComboBox& styles) {
+  int index = styles.findText(styles.currentText().trimmed(), Qt::MatchFixedString);
+  if (index < 0) {
+    index = styles.currentIndex();
+  }
+  return styles.itemText(index >= 0 ? index : 0);
+}
+
+}  // namespace
 
 TAddNewAppDlg::TAddNewAppDlg(QWidget* owner) : QDialog(owner), ui_(std::make_unique<Ui::AddNewAppDlg>()) {
   ui_->setupUi(this);
@@ -24,9 +42,17 @@ TAddNewAppDlg::TAddNewAppDlg(QWidget* owner) : QDialog(owner), ui_(std::make_uni
 TAddNewAppDlg::~TAddNewAppDlg() = default;
 
 void TAddNewAppDlg::FormCreate() {
+  CurrentIconLibFile = QString();
   ui_->NewAppIconListBox->SetFileName(CurrentAppFile);
   ui_->CommandLineEdit->setText(ui_->NewAppIconListBox->FileName());
   ui_->NewAppCaptionText->setText(ExtractFileName(ui_->NewAppIconListBox->FileName()));
+  // A desktop entry names its program itself, in the user's language.
+  if (IsDesktopEntryFile(CurrentAppFile)) {
+    const std::optional<TDesktopEntry> entry = ReadDesktopEntry(CurrentAppFile);
+    if (entry && !entry->Name.isEmpty()) {
+      ui_->NewAppCaptionText->setText(entry->Name);
+    }
+  }
   ui_->AppWindowStyleComboBox->setCurrentIndex(0);
 }
 
@@ -37,28 +63,59 @@ void TAddNewAppDlg::showEvent(QShowEvent* event) {
 
 void TAddNewAppDlg::FormActivate() {
   if (ui_->NewAppIconListBox->Count() == 0) {
-    // The file has no icons (or is gone): offer the default icon library's.
-    ui_->NewAppIconListBox->SetFileName(DefaultIconLibFileName);
-    ui_->NewAppIconListBox->SetItemIndex(DefaultIconIndex);
+    // The file has no icons (or is gone). A Linux program that the desktop
+    // knows by an entry gets that entry's icon; anything else the default
+    // icon library's.
+    const QString entry = FindDesktopEntryForProgram(CurrentAppFile);
+    if (!entry.isEmpty()) {
+      ui_->NewAppIconListBox->SetFileName(entry);
+      ui_->NewAppIconListBox->SetItemIndex(0);
+      CurrentIconLibFile = entry;
+    } else {
+      ui_->NewAppIconListBox->SetFileName(DefaultIconLibFileName);
+      ui_->NewAppIconListBox->SetItemIndex(DefaultIconIndex);
+      CurrentIconLibFile = DefaultIconLibFileName;
+    }
     UseDefaultIconLib = true;
   }
   BringWindowToTop(this);
 }
 
 void TAddNewAppDlg::Use_BtnClick() {
+  // The path stands in front of the parameters. An edited path names another
+  // program, or nothing: cutting its length off would keep a fragment of it.
+  const TCommandLineBox box = ReadCommandLineBox(ui_->CommandLineEdit->text(), CurrentAppFile, QString());
+  if (!box.Valid) {
+    MessageBox(this, box.Message, ProductTitle, MB_OK | MB_ICONEXCLAMATION);
+    ui_->CommandLineEdit->setFocus();
+    return;  // the dialog stays open
+  }
   done(QDialog::Accepted);
   CurrentIconIndex = static_cast<int16_t>(ui_->NewAppIconListBox->ItemIndex());
   CurrentAppCaption = ui_->NewAppCaptionText->text();
-  // The path stands in front of the parameters; whatever the user did to it,
-  // only what follows its length is kept.
-  CurrentCommandLine = ui_->CommandLineEdit->text().mid(CurrentAppFile.str().size());
+  CurrentCommandLine = box.Parameters;
+  if (box.FileChanged) {
+    CurrentAppFile = box.FileName;
+    if (!UseDefaultIconLib) {
+      // The icons offered were the first file's: take the new one's, or the
+      // library's when it has none.
+      const int count = ExtractIconCount(box.FileName);
+      if (count <= 0) {
+        UseDefaultIconLib = true;
+        CurrentIconIndex = DefaultIconIndex;
+      } else if (CurrentIconIndex < 0 || CurrentIconIndex >= count) {
+        CurrentIconIndex = 0;
+      }
+    }
+  }
   DialogChoice = 1;
-  CurrentWindowStyle = ui_->AppWindowStyleComboBox->currentText();
+  CurrentWindowStyle = WindowStyleText(*ui_->AppWindowStyleComboBox);
 }
 
 void TAddNewAppDlg::Cancel_BtnClick() {
   done(QDialog::Rejected);
   UseDefaultIconLib = false;
+  CurrentIconLibFile = QString();
   DialogChoice = 0;
 }
 

@@ -8,8 +8,10 @@
 #include "app/SharedState.h"
 #include "app/Startup.h"
 #include "controls/VisApp.h"
+#include "options/Options.h"
 #include "platform/base/ExitProcs.h"
 #include "platform/base/Paths.h"
+#include "platform/files/DesktopEntry.h"
 #include "platform/files/Icons.h"
 #include "platform/files/IniFile.h"
 #include "platform/forms/Application.h"
@@ -29,9 +31,12 @@
 #include "platform/system/SingleInstance.h"
 #include "timerbar/Timestat.h"
 #include "toolbar/Addnew.h"
+#include "toolbar/Autostart.h"
 #include "toolbar/Chgorder.h"
+#include "toolbar/Dragmove.h"
 #include "toolbar/Execfile.h"
 #include "toolbar/Findapp.h"
+#include "toolbar/OpenAppDlg.h"
 #include "toolbar/Remove.h"
 #include "toolbar/Rmallico.h"
 #include "toolbar/Shortcut.h"
@@ -45,6 +50,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdlib>
@@ -83,11 +89,12 @@ void TEntryButton::LoadIcon() {
 }
 
 TMainWindowDlg::TMainWindowDlg(QWidget* parent)
-    : QWidget(parent), ui_(std::make_unique<Ui::MainWindowDlg>()) {
+    : TForm3D(parent), ui_(std::make_unique<Ui::MainWindowDlg>()) {
   ui_->setupUi(this);
   move(95, 161);  // the designed place, kept when the stored placement is none of ours
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+  CreateWnd();
   setFocusProxy(ui_->MainToolBarPedestal);
   ui_->MoveLeftSpeedButton->setGlyph(ArtworkPixmap(artwork::kLeft));
   ui_->MoveRightSpeedButton->setGlyph(ArtworkPixmap(artwork::kRight));
@@ -97,6 +104,7 @@ TMainWindowDlg::TMainWindowDlg(QWidget* parent)
   CreateMenu();
   CreateComponents();
   ConnectHandlers();
+  new TEntryMover(*this);  // buttons can be moved with the mouse
   MainWindowDlg = this;
   RunGuarded([this] { FormCreate(); });
   created_ = true;
@@ -143,7 +151,8 @@ void TMainWindowDlg::CreateMenu() {
   };
 
   // Commands whose dialogs are not part of this program yet stay disabled.
-  add("Options", "Options")->setEnabled(false);
+  connect(add("Options", "Options"), &QAction::triggered, this,
+          Guarded([this] { OptionsSpeedButtonClick(this); }));
   connect(add("Options1", "Add an icon"), &QAction::triggered, this,
           Guarded([this] { AddNewSpeedButtonClick(this); }));
   connect(add("Add1", "Remove an icon"), &QAction::triggered, this,
@@ -164,6 +173,7 @@ void TMainWindowDlg::CreateMenu() {
   connect(add("About1", "About"), &QAction::triggered, this, Guarded([this] { About1Click(this); }));
   separator("N4");
   connect(add("Exit1", "Exit"), &QAction::triggered, this, Guarded([this] { Exit1Click(this); }));
+  AddAutostartItem(*popupMenu_, this);
 
   // The menu belongs to the strip: a right click on the strip or on a button in
   // it opens the menu; elsewhere in the window nothing opens.
@@ -208,6 +218,7 @@ void TMainWindowDlg::ConnectHandlers() {
   ui_->AddNewSpeedButton->OnClick = GuardedMethod(this, &TMainWindowDlg::AddNewSpeedButtonClick);
   ui_->HelpSpeedButton->OnClick = GuardedMethod(this, &TMainWindowDlg::HelpSpeedButtonClick);
   ui_->RemoveSpeedButton->OnClick = GuardedMethod(this, &TMainWindowDlg::RemoveSpeedButtonClick);
+  ui_->OptionsSpeedButton->OnClick = GuardedMethod(this, &TMainWindowDlg::OptionsSpeedButtonClick);
   ui_->AppIconPanel->OnClick = GuardedMethod(this, &TMainWindowDlg::AppIconPanelClick);
   SetOnDropFiles(this, GuardedMethod(this, &TMainWindowDlg::WMDropFiles));
   // The wheel over the strip, its frame and its buttons (each button when it
@@ -249,8 +260,8 @@ void TMainWindowDlg::ComputeIdealToolBarWidth() { ToolBarWidth = WidthForCount(M
 
 int16_t TMainWindowDlg::ComputeMaxBarWidth() {
   // The least count whose strip reaches the screen's width, and two buttons
-  // fewer: bounded by the screen whatever count was stored, so the window
-  // always fits. The result is the shown count only; the stored preference
+  // fewer: found from nothing, so that no stored count can push it past the
+  // screen. The result is the shown count only; the stored preference
   // MaxIconsShown stays as the user chose it.
   const int screen = GetSystemMetrics(SM_CXSCREEN);
   int n = 0;
@@ -258,7 +269,23 @@ int16_t TMainWindowDlg::ComputeMaxBarWidth() {
     ++n;
   }
   n -= 2;
+  // Two buttons leave too little room for the arrows, the command column and
+  // the frame on some screens: the whole window must fit.
+  const int A = ui_->AddNewSpeedButton->width();
+  while (n > 0 && 2 * A + WidthForCount(n) + 14 + FrameWidth() > screen) {
+    --n;
+  }
   return WidthForCount(std::min<int>(n, TotalNumber));
+}
+
+// The width the window system's frame adds to the window: as it is once
+// shown, and before that the platform's frame metric on both sides.
+int TMainWindowDlg::FrameWidth() const {
+  const QWindow* handle = windowHandle();
+  if (isVisible() && handle != nullptr && !handle->frameMargins().isNull()) {
+    return handle->frameMargins().left() + handle->frameMargins().right();
+  }
+  return 2 * GetSystemMetrics(SM_CXFRAME);
 }
 
 void TMainWindowDlg::SetupMainToolBar() {
@@ -314,7 +341,9 @@ std::vector<TEntryPlan> TMainWindowDlg::ReadEntryPlans(bool& damaged) {
         RemoveAppEntry(n);
         continue;  // the entry behind it now has this number
       }
-      SetAppFileName(n, CurrentAppFile);
+      if (DialogChoice == 1) {
+        SetAppFileName(n, CurrentAppFile);
+      }  // a cancelled search keeps the entry as it stands
     }
 
     const QString library =
@@ -425,21 +454,27 @@ void TMainWindowDlg::CreateEntryButtons(const std::vector<TEntryPlan>& plans) {
                                    GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
     button->setObjectName(QStringLiteral("AppSpeedButton") + QString::number(plan.Number));
     button->setText(QString());
-    button->show();
+    // A button out of view is made hidden: showing costs as much as making
+    // it, and it shows when it comes into view.
+    button->setVisible(plan.Number <= iconsShown_);
     DragAcceptFiles(button, true);
     button->installEventFilter(this);
     x += kPitch;
   }
-  LoadShownIcons();
+  BringEntriesIntoView();
 }
 
-// Reads the pictures of the buttons in view that do not have theirs yet.
-void TMainWindowDlg::LoadShownIcons() {
+// The buttons in view get what they were made without: their pictures, and
+// their place on screen.
+void TMainWindowDlg::BringEntriesIntoView() {
   const QList<TEntryButton*> buttons = EntryButtons();
   const qsizetype first = std::max<qsizetype>(FirstVisibleEntry, 1) - 1;
   const qsizetype last = std::min<qsizetype>(LastVisibleEntry, buttons.size());
   for (qsizetype i = first; i < last; ++i) {
     buttons[i]->LoadIcon();
+    if (buttons[i]->isHidden()) {
+      buttons[i]->show();
+    }
   }
 }
 
@@ -477,7 +512,7 @@ void TMainWindowDlg::MoveRightSpeedButtonClick(QObject* /*sender*/) {
     FirstVisibleEntry = static_cast<int16_t>(FirstVisibleEntry + 1);
     LastVisibleEntry = static_cast<int16_t>(FirstVisibleEntry + iconsShown_ - 1);
     ui_->MoveLeftSpeedButton->setEnabled(true);
-    LoadShownIcons();
+    BringEntriesIntoView();
   }
   if (LastVisibleEntry == TotalNumber) {
     ui_->MoveRightSpeedButton->setEnabled(false);
@@ -788,12 +823,14 @@ void TMainWindowDlg::AppIconPanelClick(QObject* sender) {
   if (fileName.isEmpty()) {
     return;
   }
-  const QString dir = ExtractFilePath(fileName);
+  const QString dir = StartDirectoryFor(fileName);
   runExecFile_->setFilePath(dir);
   if (!dir.isEmpty()) {
+    // The directory goes to the started program alone: ours stays, so that
+    // no mount is kept busy by us.
     QString current = dir;
     current.chop(1);
-    ChangeCurrentDirectory(current.isEmpty() ? dir : current);  // raises when it cannot
+    CheckDirectory(current.isEmpty() ? dir : current);  // raises when it could not be entered
   }
   ui_->AppIconPanel->setFocus();
   UpdateWindow(this);
@@ -844,33 +881,19 @@ QString WhyNotAddable(const QString& name) {
   if (!info.isFile() && !info.isDir()) {
     return QStringLiteral("it is neither a file nor a folder.");
   }
+  if (info.isFile() && IsDesktopEntryFile(name)) {
+    return DesktopEntryFileProblem(name);
+  }
   return {};
 }
 
 }  // namespace
 
 // The Open dialog of the Add command: the chosen file, or empty when the user
-// cancelled. Linux programs carry no extension, so all files are offered too.
+// cancelled.
 QString TMainWindowDlg::OpenAppDlgExecute() {
-  QFileDialog dialog(this, QStringLiteral("Locate the Application to Add."));
-  dialog.setObjectName(QStringLiteral("OpenAppDlg"));
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setOption(QFileDialog::HideNameFilterDetails);
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  // Names on Linux keep their case: offer both spellings of each extension.
-  QStringList patterns;
-  for (const char* ext : {"exe", "com", "bat", "pif", "hlp", "lnk"}) {
-    patterns << QStringLiteral("*.") + QString::fromLatin1(ext)
-             << QStringLiteral("*.") + QString::fromLatin1(ext).toUpper();
-  }
-  dialog.setNameFilters({QStringLiteral("Programs (*.exe,*.com,*.bat,*.pif,*.hlp,*.lnk) (") +
-                             patterns.join(QLatin1Char(' ')) + QStringLiteral(")"),
-                         QStringLiteral("All files (*)")});
-  if (ShowModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-    return {};
-  }
-  return dialog.selectedFiles().constFirst();
+  TOpenAppDlg dialog(this);
+  return dialog.Execute();
 }
 
 // Appends the entry the Add dialog described and rebuilds the toolbar.
@@ -881,7 +904,7 @@ void TMainWindowDlg::AddFile(const QString& /*file*/, bool fromDrop) {
   entry.AppCommandLine = CurrentCommandLine;
   entry.AppWindowStyle = CurrentWindowStyle;
   entry.AppFileIconIndex = CurrentIconIndex;
-  AppendAppEntry(entry, fromDrop);
+  AppendAppEntry(entry, fromDrop, CurrentIconLibFile);
   RebuildToolBar(1);
   FormActivate();
 }
@@ -897,9 +920,18 @@ void TMainWindowDlg::AddNewSpeedButtonClick(QObject* /*sender*/) {
     return;
   }
   if (IsShortcut(fileName)) {
-    fileName = CutText(ResolveShortcut(fileName), 79);
+    fileName = ResolveShortcut(fileName);  // kept whole, up to the entry's own bound
     if (fileName == QLatin1String("ERROR")) {
       ShowShortcutMessage(this);
+      return;
+    }
+  }
+  // A desktop entry that starts nothing would only fail at its first click.
+  if (IsDesktopEntryFile(fileName)) {
+    if (const QString why = DesktopEntryFileProblem(fileName); !why.isEmpty()) {
+      MessageBox(
+          this, QStringLiteral("Kelpdock cannot add ") + fileName + QStringLiteral(" to the toolbar: ") + why,
+          ProductTitle, MB_OK | MB_ICONEXCLAMATION);
       return;
     }
   }
@@ -964,6 +996,8 @@ void TMainWindowDlg::WMDropFiles(TDropFiles* drop) {
 // Removing and reordering entries (the dialogs and their steps live with them)
 
 void TMainWindowDlg::RemoveSpeedButtonClick(QObject* /*sender*/) { RemoveApplication(*this); }
+
+void TMainWindowDlg::OptionsSpeedButtonClick(QObject* /*sender*/) { RunOptionsCommand(*this); }
 
 void TMainWindowDlg::RemoveAll1Click(QObject* /*sender*/) { RemoveAllApplications(*this); }
 

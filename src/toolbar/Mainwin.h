@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/Form3d.h"
+
 #include <QPointer>
 #include <QPushButton>
 #include <QWidget>
@@ -37,8 +39,8 @@ class TEntryButton final : public QPushButton {
   TImage* EntryIcon = nullptr;
 
   // Reading an icon costs far more than the rest of a button, and most
-  // buttons start out of view: the icon is read when the button comes into
-  // view (LoadIcon), from the file and index given here.
+  // buttons start out of view: such a button's icon is read when it comes
+  // into view (LoadIcon), from the file and index given here.
   void SetIconSource(const QString& file, int16_t index);
   void LoadIcon();
   bool IconPending() const { return iconPending_; }
@@ -51,7 +53,7 @@ class TEntryButton final : public QPushButton {
 
 // The toolbar window: the strip of application buttons, the arrows, the command
 // column, the pop-up menu and the window's hooks.
-class TMainWindowDlg final : public QWidget {
+class TMainWindowDlg final : public TForm3D {
   Q_OBJECT
 
  public:
@@ -111,6 +113,7 @@ class TMainWindowDlg final : public QWidget {
 
   // Removing and reordering entries.
   void RemoveSpeedButtonClick(QObject* sender);
+  void OptionsSpeedButtonClick(QObject* sender);
   void RemoveAll1Click(QObject* sender);
   void ChangeOrderClick(QObject* sender);
 
@@ -153,11 +156,12 @@ class TMainWindowDlg final : public QWidget {
   void LayOutToolBar();
   void RemoveEntryButtons();
   void CreateEntryButtons(const std::vector<TEntryPlan>& plans);
-  void LoadShownIcons();
+  void BringEntriesIntoView();
   // One page: `step` as many times as the strip shows buttons.
   void PageBy(void (TMainWindowDlg::*step)(QObject*), QObject* sender);
   void AcceptDropsEverywhere();
   void PlaceAtStart();
+  int FrameWidth() const;
   bool IsToolBarWindow(const QObject* target) const;
   void ShowLimitMessage();
   void AddFile(const QString& file, bool fromDrop);

@@ -115,7 +115,7 @@ class TimestatTest : public QObject {
                    (action->isEnabled() ? QString() : QStringLiteral(" (off)"));
     }
     // Always shown: the bar cannot be closed; manual reset: it can be reset.
-    QCOMPARE(items, QStringList({"CloseTimerBar1=Close Timer Bar (off)", "Options1=Options (off)",
+    QCOMPARE(items, QStringList({"CloseTimerBar1=Close Timer Bar (off)", "Options1=Options",
                                  "ResetTimer1=Reset Timer", "N2=-", "ExitKelpdock1=Exit Kelpdock"}));
     QCOMPARE(bar->windowTitle(), QStringLiteral("00:00:00"));
   }
@@ -292,6 +292,38 @@ class TimestatTest : public QObject {
 
     Item(&*rig.window, "CloseTimerBar1")->trigger();
     QVERIFY(!TimerBarOpen);
+  }
+
+  // The Options dialog applied from the bar during a connection: the bar
+  // stays (always shown) and takes the settings up again, and the count goes
+  // on from where it was, neither lost nor doubled.
+  void optionsDuringAConnectionKeepTheCount() {
+    TTimerBarRig rig(TimerSettings(0, 1, 0) + "LastMSec=10000\n");
+    rig.ports.Busy = true;
+    QTRY_VERIFY_WITH_TIMEOUT(Counting(Bar()), kWait);
+    rig.clock->Advance(3000);
+    QTRY_COMPARE_WITH_TIMEOUT(Bar()->windowTitle(), QStringLiteral("00:00:13"), kWait);
+
+    QPointer<TTimeConectDlg> bar = Bar();
+    rig.dir.Program(QStringLiteral("kdicolib.dll"));  // the dialog shows the default icons
+    bool fromBar = false;
+    OnNextModal([&](QWidget* dialog) {
+      fromBar = OptionsFromTimerBar;
+      ClickButton(dialog, QStringLiteral("OK_Btn"));
+    });
+    Item(bar, "Options1")->trigger();
+    QVERIFY(fromBar);
+    QVERIFY(!OptionsFromTimerBar);
+    QCOMPARE(Bar(), bar.data());
+    QCOMPARE(StoredLastMSec(rig.dir), 13000);  // written by the re-initialisation
+    QCOMPARE(bar->GreenLightShape()->ActiveLight(), TGraphicLight::alGray);
+
+    // The next busy probe carries the running count on.
+    QTRY_VERIFY_WITH_TIMEOUT(Counting(bar), kWait);
+    rig.clock->Advance(2000);
+    QTRY_COMPARE_WITH_TIMEOUT(bar->windowTitle(), QStringLiteral("00:00:15"), kWait);
+    rig.ports.Busy = false;
+    QTRY_COMPARE_WITH_TIMEOUT(StoredLastMSec(rig.dir), 15000, kWait);
   }
 
   // A port that does not exist is free: red light, no counting, no opening.
