@@ -13,6 +13,7 @@ packages=(
   icoutils
   xvfb xauth x11-utils imagemagick libxcb1-dev libxcb-xkb-dev openbox
   xdg-utils file
+  desktop-file-utils
 )
 
 missing=()

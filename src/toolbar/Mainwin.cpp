@@ -28,7 +28,9 @@
 #include "platform/system/Metrics.h"
 #include "platform/system/SingleInstance.h"
 #include "toolbar/Addnew.h"
+#include "toolbar/Autostart.h"
 #include "toolbar/Chgorder.h"
+#include "toolbar/Dragmove.h"
 #include "toolbar/Execfile.h"
 #include "toolbar/Findapp.h"
 #include "toolbar/Remove.h"
@@ -96,6 +98,7 @@ TMainWindowDlg::TMainWindowDlg(QWidget* parent)
   CreateMenu();
   CreateComponents();
   ConnectHandlers();
+  new TEntryMover(*this);  // buttons can be moved with the mouse
   MainWindowDlg = this;
   RunGuarded([this] { FormCreate(); });
   created_ = true;
@@ -161,6 +164,7 @@ void TMainWindowDlg::CreateMenu() {
   connect(add("About1", "About"), &QAction::triggered, this, Guarded([this] { About1Click(this); }));
   separator("N4");
   connect(add("Exit1", "Exit"), &QAction::triggered, this, Guarded([this] { Exit1Click(this); }));
+  AddAutostartItem(*popupMenu_, this);
 
   // The menu belongs to the strip: a right click on the strip or on a button in
   // it opens the menu; elsewhere in the window nothing opens.

@@ -58,9 +58,12 @@ void RemoveApplication(TMainWindowDlg& window) {
     CenterOnScreen(dialog);
     result = ShowModal(dialog);
   }
-  if (result != 1) {
-    return;
+  if (result == 1) {
+    RebuildAfterRemove(window);
   }
+}
+
+void RebuildAfterRemove(TMainWindowDlg& window) {
   window.RebuildToolBar(3);
   window.FormActivate();
   if (TotalNumber == 0) {

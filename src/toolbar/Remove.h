@@ -31,3 +31,7 @@ class TRemoveAppDlg final : public QDialog {
 
 // The toolbar's remove command: the dialog, then the rebuild after a removal.
 void RemoveApplication(TMainWindowDlg& window);
+
+// The rebuild after a removal: the first entries again, the window's
+// activation steps, and the remove button off once no entry is left.
+void RebuildAfterRemove(TMainWindowDlg& window);

@@ -1,3 +1,4 @@
+#include "EntryList.h"
 #include "ToolbarFixture.h"
 #include "app/AppEntries.h"
 #include "app/SharedState.h"
@@ -19,17 +20,6 @@
 #include <QTest>
 
 namespace {
-
-// Entry k of the file as caption and icon index: the index tells entries
-// with equal captions apart.
-QStringList Entries() {
-  QStringList entries;
-  for (int k = 1; k <= ReadTotalNumber(); ++k) {
-    const TAppEntry entry = ReadAppEntry(k);
-    entries << entry.AppCaption + QLatin1Char('#') + QString::number(entry.AppFileIconIndex);
-  }
-  return entries;
-}
 
 QStringList Rows(QWidget* dialog, const char* list) {
   QStringList rows;
@@ -90,8 +80,8 @@ class ChangeEntriesTest : public QObject {
     QCOMPARE(title, QStringLiteral("Kelpdock v1.2"));
     QCOMPARE(rows, QStringList({"Entry 1", "Entry 2", "Entry 3"}));
     QCOMPARE(asked, QStringLiteral("Entry 2"));
-    QCOMPARE(Entries(), yes ? QStringList({"Entry 1#1", "Entry 3#3"})
-                            : QStringList({"Entry 1#1", "Entry 2#2", "Entry 3#3"}));
+    QCOMPARE(EntryList(), yes ? QStringList({"Entry 1#1", "Entry 3#3"})
+                              : QStringList({"Entry 1#1", "Entry 2#2", "Entry 3#3"}));
     QVERIFY(!dir.IniText().contains(yes ? "[App3]" : "[App4]"));
     QVERIFY(before.isNull());  // rebuilt either way
     QCOMPARE(window.EntryButtons().size(), yes ? 2 : 3);
@@ -150,7 +140,7 @@ class ChangeEntriesTest : public QObject {
     });
     Trigger(window, "Add1");
     QCOMPARE(asked, QString::fromUtf8(caption.left(35)));
-    QCOMPARE(Entries().size(), 2);
+    QCOMPARE(EntryList().size(), 2);
   }
 
   void helpAndCancelLeaveTheList() {
@@ -169,7 +159,7 @@ class ChangeEntriesTest : public QObject {
     QCOMPARE(viewer.Calls.size(), size_t(1));
     QCOMPARE(viewer.Calls[0].Command, HELP_INDEX);
     QCOMPARE(viewer.Calls[0].Data, 2u);
-    QCOMPARE(Entries().size(), 2);
+    QCOMPARE(EntryList().size(), 2);
     QVERIFY(!before.isNull());  // no rebuild after Cancel
   }
 
@@ -198,7 +188,7 @@ class ChangeEntriesTest : public QObject {
     QCOMPARE(PendingModalAnswers(), 0);
     QCOMPARE(title, QStringLiteral("Kelpdock v1.2"));
     const bool yes = answer == QLatin1String("Yes_Btn");
-    QCOMPARE(Entries().size(), yes ? 0 : 4);
+    QCOMPARE(EntryList().size(), yes ? 0 : 4);
     QCOMPARE(dir.IniText().contains("[App1]"), !yes);
     QCOMPARE(window.EntryButtons().size(), yes ? 0 : 4);
     QCOMPARE(window.RemoveSpeedButton()->isEnabled(), !yes);
@@ -239,7 +229,7 @@ class ChangeEntriesTest : public QObject {
     QCOMPARE(PendingModalAnswers(), 0);
     QCOMPARE(seen, QStringList({"Same,Same,Entry 3", "Entry 3,Same,Same"}));
     // 1 2 3 -> 2 3 1 -> 3 2 1
-    QCOMPARE(Entries(), QStringList({"Entry 3#3", "Same#2", "Same#1"}));
+    QCOMPARE(EntryList(), QStringList({"Entry 3#3", "Same#2", "Same#1"}));
     QCOMPARE(window.EntryButtons().size(), 3);
     QCOMPARE(window.EntryButtons()[0]->toolTip(), QStringLiteral("Entry 3"));
   }
@@ -267,7 +257,7 @@ class ChangeEntriesTest : public QObject {
     });
     Trigger(window, "ChangeOrder");
     QCOMPARE(DialogChoice, int16_t(1));
-    QCOMPARE(Entries(), QStringList({"Entry 1#1", "Entry 2#2", "Entry 3#3"}));
+    QCOMPARE(EntryList(), QStringList({"Entry 1#1", "Entry 2#2", "Entry 3#3"}));
     QCOMPARE(window.EntryButtons().size(), 3);
   }
 

@@ -501,15 +501,13 @@ int TPortProbe::Opens() const { return impl_->Opens; }
 
 namespace {
 
-struct TCommConfig {
-  QHash<QString, QString> Devices;
-  bool OpenStep = true;
-};
-
-TCommConfig& Config() {
-  static TCommConfig config;
+TCommSettings& Config() {
+  static TCommSettings config;
   return config;
 }
+
+// Bumped by every SetCommDevices: the probe then starts afresh.
+int configGeneration = 0;
 
 QString DefaultDevice(int16_t index) {
   if (index >= 0 && index <= 2) {
@@ -529,10 +527,12 @@ class TRealCommPorts final : public ICommPorts {
       return IE_BADID;
     }
     const QString device = CommDevicePath(portName);
-    if (!probe_ || openStep_ != Config().OpenStep) {
+    if (!probe_ || generation_ != configGeneration) {
       TPortProbeOptions options;
-      options.OpenStep = openStep_ = Config().OpenStep;
+      options.OpenStep = Config().OpenStep;
+      options.LockDirs = Config().LockDirs;
       probe_ = std::make_unique<TPortProbe>(options);
+      generation_ = configGeneration;
     }
     if (probe_->IsHeld(device)) {
       return IE_OPEN;
@@ -549,7 +549,7 @@ class TRealCommPorts final : public ICommPorts {
 
  private:
   std::unique_ptr<TPortProbe> probe_;
-  bool openStep_ = true;
+  int generation_ = -1;
   QHash<int16_t, bool> open_;
 };
 
@@ -600,7 +600,8 @@ int16_t CommPortIndex(const QString& portName) {
 }
 
 void SetCommDevices(const TCommSettings& settings) {
-  TCommConfig& config = Config();
+  ++configGeneration;
+  TCommSettings& config = Config();
   config.Devices.clear();
   for (auto it = settings.Devices.cbegin(); it != settings.Devices.cend(); ++it) {
     if (CommPortIndex(it.key()) >= 0 && !it.value().trimmed().isEmpty()) {
@@ -608,7 +609,10 @@ void SetCommDevices(const TCommSettings& settings) {
     }
   }
   config.OpenStep = settings.OpenStep;
+  config.LockDirs = settings.LockDirs;
 }
+
+TCommSettings CommSettings() { return Config(); }
 
 QString CommDevicePath(const QString& portName) {
   const int16_t index = CommPortIndex(portName);

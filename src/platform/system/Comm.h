@@ -113,8 +113,11 @@ int16_t CommPortIndex(const QString& portName);
 struct TCommSettings {
   QHash<QString, QString> Devices;  // "COM2" -> "/dev/ttyUSB0"
   bool OpenStep = true;
+  QStringList LockDirs = TPortProbeOptions{}.LockDirs;
 };
 void SetCommDevices(const TCommSettings& settings);
+// The settings in force (names upper case, only the valid ones).
+TCommSettings CommSettings();
 
 // The device a port name stands for ("" for an unknown name).
 QString CommDevicePath(const QString& portName);

@@ -2,6 +2,8 @@
 
 #include "platform/base/Seam.h"
 
+#include <QByteArray>
+
 #include <xcb/xcb.h>
 // The XKB header names a structure field "explicit", a C++ keyword.
 #define explicit explicit_
@@ -17,6 +19,7 @@ namespace {
 // events: a read costs a non-blocking look at the connection, no round trip.
 class TXkbLockKeys final : public ILockKeys {
  public:
+  explicit TXkbLockKeys(QByteArray display) : display_(std::move(display)) {}
   ~TXkbLockKeys() override {
     if (conn_ != nullptr) {
       xcb_disconnect(conn_);
@@ -50,11 +53,10 @@ class TXkbLockKeys final : public ILockKeys {
   }
 
   void Connect() {
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') {
+    if (display_.isEmpty()) {
       return;
     }
-    xcb_connection_t* c = xcb_connect(display, nullptr);
+    xcb_connection_t* c = xcb_connect(display_.constData(), nullptr);
     if (xcb_connection_has_error(c) != 0) {
       xcb_disconnect(c);
       return;
@@ -137,6 +139,7 @@ class TXkbLockKeys final : public ILockKeys {
     }
   }
 
+  QByteArray display_;
   bool tried_ = false;
   xcb_connection_t* conn_ = nullptr;
   uint8_t xkbEvent_ = 0;
@@ -149,8 +152,12 @@ class TXkbLockKeys final : public ILockKeys {
 }  // namespace
 
 ILockKeys& ILockKeys::Real() {
-  static TXkbLockKeys real;
+  static TXkbLockKeys real(qgetenv("DISPLAY"));
   return real;
+}
+
+std::unique_ptr<ILockKeys> XkbLockKeys(const QString& display) {
+  return std::make_unique<TXkbLockKeys>(display.toLocal8Bit());
 }
 
 int16_t GetKeyState(int virtKey) { return Seam<ILockKeys>::Get().Toggled(virtKey) ? 1 : 0; }

@@ -3,7 +3,10 @@
 // The keyboard's lock keys, read from the X server's keyboard indicators
 // (XKB). Without an X server (or without XKB) every key reads as off.
 
+#include <QString>
+
 #include <cstdint>
+#include <memory>
 
 constexpr int VK_CAPITAL = 0x14;
 constexpr int VK_NUMLOCK = 0x90;
@@ -35,6 +38,11 @@ class TFixedLockKeys final : public ILockKeys {
   bool num_ = false;
   bool scroll_ = false;
 };
+
+// A reader of the lock keys of one X display (named as DISPLAY names it);
+// Real() reads the display of DISPLAY. Every key reads off when the display
+// cannot be reached.
+std::unique_ptr<ILockKeys> XkbLockKeys(const QString& display);
 
 // The platform's function: the lowest bit is set while the key is toggled on.
 // The real service reads the display named by DISPLAY.

@@ -1,0 +1,256 @@
+#include "toolbar/Dragmove.h"
+
+#include "app/AppEntries.h"
+#include "app/SharedState.h"
+#include "platform/forms/Guard.h"
+#include "platform/forms/Image.h"
+#include "platform/forms/Panel.h"
+#include "toolbar/Chgorder.h"
+#include "toolbar/Comfrm.h"
+#include "toolbar/Mainwin.h"
+#include "toolbar/Remove.h"
+
+#include <QApplication>
+#include <QChildEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace {
+
+constexpr int kPitch = 48;
+
+}  // namespace
+
+TEntryMover::TEntryMover(TMainWindowDlg& window) : QObject(&window), window_(window) {
+  TPanel* strip = window_.MainToolBarPanel();
+  mark_ = new QFrame(strip);
+  mark_->setObjectName(QStringLiteral("EntryMoveMark"));
+  mark_->setFrameShape(QFrame::NoFrame);
+  mark_->setAutoFillBackground(true);
+  QPalette palette = mark_->palette();
+  palette.setColor(QPalette::Window, QColor(0x00, 0x00, 0x80));  // the highlight colour
+  mark_->setPalette(palette);
+  mark_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  mark_->hide();
+  scroll_.setInterval(ScrollInterval);
+  connect(&scroll_, &QTimer::timeout, this, Guarded([this] { ScrollTick(); }));
+  strip->installEventFilter(this);
+  for (QObject* child : strip->children()) {
+    Watch(child);
+  }
+}
+
+TEntryMover::~TEntryMover() {
+  if (moving_) {
+    QApplication::restoreOverrideCursor();
+  }
+}
+
+// A button and the icon inside it both take presses.
+void TEntryMover::Watch(QObject* object) {
+  if (!object->isWidgetType() || object == mark_) {
+    return;
+  }
+  object->installEventFilter(this);
+  for (QObject* child : object->children()) {
+    Watch(child);
+  }
+}
+
+TEntryButton* TEntryMover::ButtonOf(QObject* object) const {
+  if (auto* button = qobject_cast<TEntryButton*>(object)) {
+    return button;
+  }
+  if (qobject_cast<TImage*>(object) != nullptr) {
+    return qobject_cast<TEntryButton*>(object->parent());
+  }
+  return nullptr;
+}
+
+int TEntryMover::PositionOf(const TEntryButton* button) const {
+  return int(window_.EntryButtons().indexOf(button)) + 1;
+}
+
+bool TEntryMover::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::ChildAdded: {
+      // What comes into the strip is watched. The child is not built whole
+      // yet: what it is gets checked at each of its events.
+      const QWidget* strip = window_.MainToolBarPanel();
+      if (watched == strip ||
+          (watched->isWidgetType() && strip->isAncestorOf(static_cast<QWidget*>(watched)))) {
+        Watch(static_cast<QChildEvent*>(event)->child());
+      }
+      break;
+    }
+    case QEvent::MouseButtonPress: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      TEntryButton* button = ButtonOf(watched);
+      if (button != nullptr && mouse->button() == Qt::LeftButton && !moving_) {
+        pressed_ = button;
+        pressAt_ = mouse->globalPosition().toPoint();
+        swallowRelease_ = false;
+      }
+      break;
+    }
+    case QEvent::MouseMove: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (pressed_.isNull() || (mouse->buttons() & Qt::LeftButton) == 0 || ButtonOf(watched) == nullptr) {
+        break;
+      }
+      const QPoint at = mouse->globalPosition().toPoint();
+      if (!moving_ && !swallowRelease_ &&
+          (at - pressAt_).manhattanLength() >= QApplication::startDragDistance()) {
+        RunGuarded([this] { StartMove(); });
+      }
+      if (moving_) {
+        RunGuarded([&] { Track(at); });
+        return true;
+      }
+      return swallowRelease_;
+    }
+    case QEvent::MouseButtonRelease: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() != Qt::LeftButton || ButtonOf(watched) == nullptr) {
+        break;
+      }
+      if (moving_) {
+        const QPoint at = mouse->globalPosition().toPoint();
+        RunGuarded([&] { Drop(at); });
+        return true;
+      }
+      pressed_ = nullptr;
+      if (swallowRelease_) {
+        swallowRelease_ = false;
+        return true;  // a cancelled move is no click
+      }
+      break;
+    }
+    case QEvent::KeyPress:
+      if (moving_ && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        EndMove();
+        swallowRelease_ = true;
+        return true;
+      }
+      break;
+    default:
+      break;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void TEntryMover::StartMove() {
+  moving_ = true;
+  pressed_->setDown(false);        // no click at the release
+  qApp->installEventFilter(this);  // Escape reaches us wherever the focus is
+  QApplication::setOverrideCursor(Qt::ClosedHandCursor);
+  scroll_.start();
+}
+
+void TEntryMover::EndMove() {
+  moving_ = false;
+  scroll_.stop();
+  mark_->hide();
+  qApp->removeEventFilter(this);
+  QApplication::restoreOverrideCursor();
+}
+
+TEntryMover::TTarget TEntryMover::TargetAt(QPoint global, int& place) const {
+  place = 0;
+  const QRect frame = window_.frameGeometry();
+  if (!frame.adjusted(-RemoveMargin, -RemoveMargin, RemoveMargin, RemoveMargin).contains(global)) {
+    return TTarget::Remove;
+  }
+  const QWidget* pedestal = window_.MainToolBarPedestal();
+  const QPoint inPedestal = pedestal->mapFromGlobal(global);
+  const int count = int(window_.EntryButtons().size());
+  if (count == 0 || inPedestal.x() < 0 || inPedestal.x() >= pedestal->width() ||
+      !frame.adjusted(0, -RemoveMargin, 0, RemoveMargin).contains(global)) {
+    return TTarget::None;
+  }
+  const int x = window_.MainToolBarPanel()->mapFromGlobal(global).x();
+  place = std::clamp(x / kPitch + 1, 1, count);
+  return TTarget::Place;
+}
+
+void TEntryMover::Track(QPoint global) {
+  lastAt_ = global;
+  int place = 0;
+  const int from = PositionOf(pressed_);
+  if (TargetAt(global, place) != TTarget::Place || place == from) {
+    mark_->hide();
+    return;
+  }
+  // The mark stands in the gap the button will go into.
+  const int gap = place > from ? place * kPitch : (place - 1) * kPitch;
+  mark_->setGeometry(std::max(gap - 2, 0), 0, 4, window_.MainToolBarPanel()->height());
+  mark_->show();
+  mark_->raise();
+}
+
+void TEntryMover::ScrollTick() {
+  if (!moving_) {
+    return;
+  }
+  const QWidget* pedestal = window_.MainToolBarPedestal();
+  const QPoint at = pedestal->mapFromGlobal(lastAt_);
+  int place = 0;
+  if (TargetAt(lastAt_, place) == TTarget::Remove) {
+    return;
+  }
+  if (at.x() < ScrollEdge) {
+    window_.MoveLeftSpeedButtonClick(&window_);
+  } else if (at.x() >= pedestal->width() - ScrollEdge) {
+    window_.MoveRightSpeedButtonClick(&window_);
+  }
+  Track(lastAt_);
+}
+
+void TEntryMover::Drop(QPoint global) {
+  const int from = PositionOf(pressed_);
+  int place = 0;
+  const TTarget target = TargetAt(global, place);
+  EndMove();
+  pressed_ = nullptr;
+  if (from < 1) {
+    return;
+  }
+  // The button that got the release goes with the rebuild: act once its
+  // event is over.
+  TMainWindowDlg* window = &window_;
+  if (target == TTarget::Place) {
+    QTimer::singleShot(0, window, Guarded([window, from, place] { MoveEntry(*window, from, place); }));
+  } else if (target == TTarget::Remove) {
+    QTimer::singleShot(0, window, Guarded([window, from] { RemoveEntryAfterConfirm(*window, from); }));
+  }
+}
+
+void MoveEntry(TMainWindowDlg& window, int from, int to) {
+  const int n = ReadTotalNumber();
+  if (from == to || from < 1 || from > n || to < 1 || to > n) {
+    return;
+  }
+  QList<int> order;
+  for (int k = 1; k <= n; ++k) {
+    if (k != from) {
+      order << k;
+    }
+  }
+  order.insert(to - 1, from);
+  ReorderAppEntries(order);
+  RebuildAfterReorder(window);
+}
+
+void RemoveEntryAfterConfirm(TMainWindowDlg& window, int k) {
+  const QStringList captions = ReadAppCaptions();
+  if (k < 1 || k > captions.size()) {
+    return;
+  }
+  RemoveAppCaption = captions[k - 1];
+  if (!ConfirmRemove(&window)) {
+    return;
+  }
+  RemoveAppEntry(k);
+  RebuildAfterRemove(window);
+}

@@ -1,0 +1,437 @@
+#include "platform/system/Comm.h"
+#include "support/TestRegistry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <pty.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include <memory>
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+// A pseudo-terminal: the master stays with the test, nobody holds the slave.
+struct TPty {
+  int Master = -1;
+  QString Slave;
+
+  TPty() {
+    int slave = -1;
+    char name[128] = {};
+    if (::openpty(&Master, &slave, name, nullptr, nullptr) == 0) {
+      Slave = QString::fromLocal8Bit(name);
+      // Unprivileged probes and holders must be able to open it.
+      ::fchmod(slave, 0666);
+      ::close(slave);
+    }
+  }
+  ~TPty() {
+    if (Master >= 0) {
+      ::close(Master);
+    }
+  }
+  TPty(const TPty&) = delete;
+  TPty& operator=(const TPty&) = delete;
+};
+
+enum class THow { Nothing, Open, Exclusive, Flock };
+
+// A child process that holds a device the way a dialler or a terminal program
+// does, until told to end. It sets terminal settings of its own first and, at
+// the end, reports whether anyone changed them or hung it up: exit code 0 all
+// well, 3 settings changed, 4 hung up.
+class THolder {
+ public:
+  THolder(const QString& device, THow how) {
+    int ready[2];
+    int go[2];
+    if (::pipe(ready) != 0 || ::pipe(go) != 0) {
+      return;
+    }
+    const QByteArray path = QFile::encodeName(device);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      ::close(go[1]);
+      int fd = -1;
+      termios mine{};
+      if (how != THow::Nothing) {
+        fd = ::open(path.constData(), O_RDWR | O_NOCTTY);
+        if (fd < 0) {
+          ::_exit(1);
+        }
+        ::tcgetattr(fd, &mine);
+        ::cfmakeraw(&mine);
+        ::cfsetspeed(&mine, B19200);
+        mine.c_cflag |= HUPCL | CLOCAL;
+        ::tcsetattr(fd, TCSANOW, &mine);
+        ::tcgetattr(fd, &mine);
+        if ((how == THow::Exclusive && ::ioctl(fd, TIOCEXCL) != 0) ||
+            (how == THow::Flock && ::flock(fd, LOCK_EX) != 0)) {
+          ::_exit(2);
+        }
+      }
+      char c = 'r';
+      (void)!::write(ready[1], &c, 1);
+      (void)!::read(go[0], &c, 1);
+      if (fd >= 0) {
+        termios now{};
+        ::tcgetattr(fd, &now);
+        if (std::memcmp(&now, &mine, sizeof now) != 0) {
+          ::_exit(3);
+        }
+        if (::write(fd, "k", 1) != 1) {
+          ::_exit(4);
+        }
+      }
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(go[0]);
+    go_ = go[1];
+    char c = 0;
+    ready_ = ::read(ready[0], &c, 1) == 1;
+    ::close(ready[0]);
+  }
+  ~THolder() { Stop(); }
+  THolder(const THolder&) = delete;
+  THolder& operator=(const THolder&) = delete;
+
+  bool Ready() const { return pid_ > 0 && ready_; }
+  pid_t Pid() const { return pid_; }
+
+  // Ends the holder and gives its exit code (-1 when it did not end well).
+  int Stop() {
+    if (pid_ <= 0) {
+      return exitCode_;
+    }
+    ::close(go_);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return exitCode_;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int go_ = -1;
+  bool ready_ = false;
+  int exitCode_ = -1;
+};
+
+// A pid that no process has any more.
+pid_t ReapedPid() {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::_exit(0);
+  }
+  ::waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+bool WriteLock(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() &&
+         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::ReadGroup);
+}
+
+QByteArray TenBytePid(pid_t pid) { return QString::asprintf("%10d\n", pid).toLatin1(); }
+
+// What a probe running as an unprivileged user (a forked child that drops
+// to nobody) finds; -1 when the child failed.
+int HoldAsUser(const TPortProbeOptions& options, const QString& device, int* opens = nullptr,
+               int probes = 1) {
+  int result[2];
+  if (::pipe(result) != 0) {
+    return -1;
+  }
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(result[0]);
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
+        ::setresuid(kNobody, kNobody, kNobody) != 0) {
+      ::_exit(1);
+    }
+    TPortProbe probe(options);
+    int held = -1;
+    for (int i = 0; i < probes; ++i) {
+      held = static_cast<int>(probe.HoldOf(device));
+    }
+    const int out[2] = {held, probe.Opens()};
+    (void)!::write(result[1], out, sizeof out);
+    ::_exit(0);
+  }
+  ::close(result[1]);
+  int out[2] = {-1, -1};
+  const bool got = ::read(result[0], out, sizeof out) == sizeof out;
+  ::close(result[0]);
+  ::waitpid(pid, nullptr, 0);
+  if (opens != nullptr) {
+    *opens = out[1];
+  }
+  return got ? out[0] : -1;
+}
+
+}  // namespace
+
+class CommTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<QTemporaryDir> tmp_;
+  TPortProbeOptions options_;
+
+ private Q_SLOTS:
+  void init() {
+    tmp_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(tmp_->isValid());
+    // Readable by the unprivileged probes too.
+    QFile::setPermissions(tmp_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                            QFile::ReadOther | QFile::ExeOther);
+    QDir(tmp_->path()).mkpath("lock");
+    QDir(tmp_->path()).mkpath("lockdev");
+    QFile::setPermissions(tmp_->filePath("lock"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                      QFile::ReadOther | QFile::ExeOther);
+    QFile::setPermissions(tmp_->filePath("lockdev"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                         QFile::ReadOther | QFile::ExeOther);
+    options_ = TPortProbeOptions{};
+    options_.LockDirs = {tmp_->filePath("nosuchdir"), tmp_->filePath("lock"), tmp_->filePath("lockdev")};
+  }
+  void cleanup() { tmp_.reset(); }
+
+  // Every way a holder shows itself, for a probe as root (or the holder's
+  // own user) and for one as another user, who cannot see root's open files.
+  void holdersAreSeen_data() {
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<int>("asRoot");
+    QTest::addColumn<int>("asUser");
+    const int none = int(THoldKind::None);
+    const int lock = int(THoldKind::LockFile);
+    QTest::newRow("nobody") << "none" << none << none;
+    QTest::newRow("lock file, path form, ten-byte pid") << "lock-path" << lock << lock;
+    QTest::newRow("lock file, base name, pid and words") << "lock-base" << lock << lock;
+    QTest::newRow("lock file, device numbers") << "lock-numbers" << lock << lock;
+    QTest::newRow("lock file, binary pid") << "lock-binary" << lock << lock;
+    QTest::newRow("stale lock file") << "lock-stale" << none << none;
+    QTest::newRow("lock file without a pid") << "lock-garbage" << none << none;
+    QTest::newRow("flock") << "flock" << int(THoldKind::FileLock) << int(THoldKind::FileLock);
+    QTest::newRow("exclusive") << "exclusive" << int(THoldKind::OpenByProcess) << int(THoldKind::Exclusive);
+    // Only an open file shows this one, and only to root.
+    QTest::newRow("open only") << "open" << int(THoldKind::OpenByProcess) << none;
+  }
+  void holdersAreSeen() {
+    QFETCH(QString, setup);
+    QFETCH(int, asRoot);
+    QFETCH(int, asUser);
+    TPty pty;
+    QVERIFY(!pty.Slave.isEmpty());
+    const QString slave = pty.Slave;
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(slave).constData(), &st), 0);
+
+    const THow how = setup == "flock"       ? THow::Flock
+                     : setup == "exclusive" ? THow::Exclusive
+                     : setup == "open"      ? THow::Open
+                                            : THow::Nothing;
+    THolder holder(slave, how);
+    QVERIFY(holder.Ready());
+    const QString lock = tmp_->filePath("lock/");
+    const QString tail = slave.mid(5);  // "pts/3"
+    const QString base = QFileInfo(slave).fileName();
+    if (setup == "lock-path") {
+      QVERIFY(WriteLock(lock + "LCK.." + QString(tail).replace('/', '_'), TenBytePid(holder.Pid())));
+    } else if (setup == "lock-base") {
+      QVERIFY(WriteLock(lock + "LCK.." + base, QByteArray::number(holder.Pid()) + " minicom root\n"));
+    } else if (setup == "lock-numbers") {
+      QVERIFY(WriteLock(tmp_->filePath("lockdev/") +
+                            QString::asprintf("LCK.%03u.%03u", major(st.st_rdev), minor(st.st_rdev)),
+                        TenBytePid(holder.Pid())));
+    } else if (setup == "lock-binary") {
+      const int32_t pid = holder.Pid();
+      QVERIFY(WriteLock(lock + "LCK.." + base, QByteArray(reinterpret_cast<const char*>(&pid), 4)));
+    } else if (setup == "lock-stale") {
+      QVERIFY(WriteLock(lock + "LCK.." + base, TenBytePid(ReapedPid())));
+    } else if (setup == "lock-garbage") {
+      QVERIFY(WriteLock(lock + "LCK.." + base, "locked\n"));
+    }
+
+    TPortProbe probe(options_);
+    QCOMPARE(int(probe.HoldOf(slave)), asRoot);
+    if (::geteuid() == 0) {
+      // It saw every process: it had no need to open the device.
+      QCOMPARE(probe.Opens(), 0);
+      QCOMPARE(HoldAsUser(options_, slave), asUser);
+    }
+    // Nothing was deleted, and the holder kept its settings and its line.
+    const bool wroteOne = setup.startsWith("lock-") && setup != "lock-numbers";
+    QCOMPARE(QDir(lock).entryList(QDir::Files).size(), qsizetype(wroteOne ? 1 : 0));
+    QCOMPARE(holder.Stop(), 0);
+  }
+
+  // The unprivileged probe's last resort opens the device: the holder keeps
+  // its terminal settings and is not hung up, and when the holder set the
+  // exclusive flag the probe does not even get the device open.
+  void openingNeverDisturbsTheHolder() {
+    if (::geteuid() != 0) {
+      QSKIP("needs root to probe as another user");
+    }
+    for (const THow how : {THow::Open, THow::Exclusive}) {
+      TPty pty;
+      THolder holder(pty.Slave, how);
+      QVERIFY(holder.Ready());
+      int opens = -1;
+      const int held = HoldAsUser(options_, pty.Slave, &opens);
+      QCOMPARE(held, int(how == THow::Exclusive ? THoldKind::Exclusive : THoldKind::None));
+      QCOMPARE(opens, 1);
+      QCOMPARE(holder.Stop(), 0);
+      char c = 0;
+      QCOMPARE(::read(pty.Master, &c, 1), ssize_t(1));
+      QCOMPARE(c, 'k');
+    }
+    // An idle device is opened at the first look only, not at every probe:
+    // each open of an idle serial port toggles its modem lines.
+    {
+      TPty idle;
+      int opens = -1;
+      QCOMPARE(HoldAsUser(options_, idle.Slave, &opens, 20), int(THoldKind::None));
+      QCOMPARE(opens, 1);
+    }
+    // The open step can be turned off.
+    TPty pty;
+    THolder holder(pty.Slave, THow::Exclusive);
+    TPortProbeOptions noOpen = options_;
+    noOpen.OpenStep = false;
+    int opens = -1;
+    QCOMPARE(HoldAsUser(noOpen, pty.Slave, &opens), int(THoldKind::None));
+    QCOMPARE(opens, 0);
+  }
+
+  // Devices that are not there, or are no character devices, are free.
+  void missingDevicesAreFree() {
+    QVERIFY(WriteLock(tmp_->filePath("plain"), "x"));
+    QVERIFY(WriteLock(tmp_->filePath("lock/LCK..plain"), TenBytePid(::getpid())));
+    TPortProbe probe(options_);
+    for (const QString& path :
+         {tmp_->filePath("nothing"), tmp_->filePath("plain"), tmp_->path(), QString()}) {
+      QCOMPARE(probe.HoldOf(path), THoldKind::None);
+    }
+  }
+
+  // One probe over a holder's comings and goings: every change shows at the
+  // next probe, and between changes the probe answers without scanning the
+  // processes again.
+  void changesShowAtOnceAndNothingElseCostsAScan() {
+    TPty pty;
+    TPortProbe probe(options_);
+    QCOMPARE(probe.HoldOf(pty.Slave), THoldKind::None);
+    const int scans = probe.ProcessScans();
+    for (int i = 0; i < 20; ++i) {
+      QCOMPARE(probe.HoldOf(pty.Slave), THoldKind::None);
+    }
+    QCOMPARE(probe.ProcessScans(), scans);
+
+    const QString lock = tmp_->filePath("lock/LCK..") + QFileInfo(pty.Slave).fileName();
+    {
+      THolder sleeper(pty.Slave, THow::Nothing);
+      QVERIFY(WriteLock(lock, TenBytePid(sleeper.Pid())));
+      QCOMPARE(probe.HoldOf(pty.Slave), THoldKind::LockFile);
+      // The locker ends without removing its file: stale, so free.
+      sleeper.Stop();
+      QCOMPARE(probe.HoldOf(pty.Slave), THoldKind::None);
+      QVERIFY(QFile::exists(lock));
+      QFile::remove(lock);
+    }
+    for (const THow how : {THow::Flock, THow::Exclusive, THow::Open}) {
+      THolder holder(pty.Slave, how);
+      QVERIFY(holder.Ready());
+      QVERIFY(probe.HoldOf(pty.Slave) != THoldKind::None);
+      QCOMPARE(holder.Stop(), 0);
+      QCOMPARE(probe.HoldOf(pty.Slave), THoldKind::None);
+    }
+    const int afterChanges = probe.ProcessScans();
+    for (int i = 0; i < 20; ++i) {
+      QCOMPARE(probe.HoldOf(pty.Slave), THoldKind::None);
+    }
+    QCOMPARE(probe.ProcessScans(), afterChanges);
+    QCOMPARE(probe.Opens(), 0);
+  }
+
+  // The device node removed and made again (a USB adapter unplugged and
+  // plugged in) is watched afresh.
+  void aReplacedNodeIsWatchedAfresh() {
+    TPty first;
+    const QString link = tmp_->filePath("port");
+    QVERIFY(QFile::link(first.Slave, link));
+    TPortProbe probe(options_);
+    {
+      THolder holder(first.Slave, THow::Exclusive);
+      QVERIFY(probe.HoldOf(link) != THoldKind::None);
+    }
+    TPty second;
+    QVERIFY(QFile::remove(link));
+    QVERIFY(QFile::link(second.Slave, link));
+    QCOMPARE(probe.HoldOf(link), THoldKind::None);
+    THolder holder(second.Slave, THow::Open);
+    QVERIFY(holder.Ready());
+    if (::geteuid() == 0) {
+      QCOMPARE(probe.HoldOf(link), THoldKind::OpenByProcess);
+    }
+    // Lock files name the link and the device it stands for.
+    holder.Stop();
+    THolder sleeper(second.Slave, THow::Nothing);
+    QVERIFY(WriteLock(tmp_->filePath("lock/LCK..port"), TenBytePid(sleeper.Pid())));
+    QCOMPARE(probe.HoldOf(link), THoldKind::LockFile);
+  }
+
+  // The platform's functions, on ports mapped to ptys.
+  void openCommTellsHeldPortsApart() {
+    TPty pty;
+    const TCommSettings saved = CommSettings();
+    TCommSettings settings;
+    settings.Devices = {{"com2", pty.Slave}, {"LPT1", tmp_->filePath("nothing")}, {"COM7", "/dev/null"}};
+    settings.LockDirs = options_.LockDirs;
+    SetCommDevices(settings);
+
+    QCOMPARE(CommDevicePath("COM2"), pty.Slave);
+    QCOMPARE(CommDevicePath("com1"), QStringLiteral("/dev/ttyS0"));
+    QCOMPARE(CommDevicePath("LPT3"), QStringLiteral("/dev/lp2"));
+    QCOMPARE(CommDevicePath("COM7"), QString());
+    QCOMPARE(OpenComm("COM7", 1, 1), IE_BADID);
+    QCOMPARE(OpenComm("LPT1", 1, 1), IE_HARDWARE);
+
+    const int16_t id = OpenComm("Com2", 1, 1);
+    QCOMPARE(id, int16_t(1));
+    QCOMPARE(CloseComm(id), int16_t(0));
+    QCOMPARE(CloseComm(id), int16_t(-1));
+    {
+      THolder holder(pty.Slave, THow::Exclusive);
+      QVERIFY(holder.Ready());
+      QCOMPARE(OpenComm("COM2", 1, 1), IE_OPEN);
+      QCOMPARE(CloseComm(IE_OPEN), int16_t(-1));
+      QCOMPARE(holder.Stop(), 0);
+    }
+    QVERIFY(OpenComm("COM2", 1, 1) >= 0);
+    CloseComm(1);
+    SetCommDevices(saved);
+  }
+};
+
+KD_TEST(CommTest)
+#include "CommTest.moc"
