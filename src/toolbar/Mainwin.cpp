@@ -27,6 +27,7 @@
 #include "platform/system/CurrentDir.h"
 #include "platform/system/Metrics.h"
 #include "platform/system/SingleInstance.h"
+#include "options/Options.h"
 #include "toolbar/Addnew.h"
 #include "toolbar/Autostart.h"
 #include "toolbar/Chgorder.h"
@@ -145,7 +146,8 @@ void TMainWindowDlg::CreateMenu() {
   };
 
   // Commands whose dialogs are not part of this program yet stay disabled.
-  add("Options", "Options")->setEnabled(false);
+  connect(add("Options", "Options"), &QAction::triggered, this,
+          Guarded([this] { OptionsSpeedButtonClick(this); }));
   connect(add("Options1", "Add an icon"), &QAction::triggered, this,
           Guarded([this] { AddNewSpeedButtonClick(this); }));
   connect(add("Add1", "Remove an icon"), &QAction::triggered, this,
@@ -210,6 +212,7 @@ void TMainWindowDlg::ConnectHandlers() {
   ui_->AddNewSpeedButton->OnClick = GuardedMethod(this, &TMainWindowDlg::AddNewSpeedButtonClick);
   ui_->HelpSpeedButton->OnClick = GuardedMethod(this, &TMainWindowDlg::HelpSpeedButtonClick);
   ui_->RemoveSpeedButton->OnClick = GuardedMethod(this, &TMainWindowDlg::RemoveSpeedButtonClick);
+  ui_->OptionsSpeedButton->OnClick = GuardedMethod(this, &TMainWindowDlg::OptionsSpeedButtonClick);
   ui_->AppIconPanel->OnClick = GuardedMethod(this, &TMainWindowDlg::AppIconPanelClick);
   SetOnDropFiles(this, GuardedMethod(this, &TMainWindowDlg::WMDropFiles));
   // The wheel over the strip, its frame and its buttons (each button when it
@@ -965,6 +968,8 @@ void TMainWindowDlg::WMDropFiles(TDropFiles* drop) {
 // Removing and reordering entries (the dialogs and their steps live with them)
 
 void TMainWindowDlg::RemoveSpeedButtonClick(QObject* /*sender*/) { RemoveApplication(*this); }
+
+void TMainWindowDlg::OptionsSpeedButtonClick(QObject* /*sender*/) { RunOptionsCommand(*this); }
 
 void TMainWindowDlg::RemoveAll1Click(QObject* /*sender*/) { RemoveAllApplications(*this); }
 

@@ -111,6 +111,7 @@ class TMainWindowDlg final : public QWidget {
 
   // Removing and reordering entries.
   void RemoveSpeedButtonClick(QObject* sender);
+  void OptionsSpeedButtonClick(QObject* sender);
   void RemoveAll1Click(QObject* sender);
   void ChangeOrderClick(QObject* sender);
 

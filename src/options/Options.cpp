@@ -1,0 +1,524 @@
+#include "options/Options.h"
+
+#include "app/AppEntries.h"
+#include "app/Errmsg.h"
+#include "app/Placement.h"
+#include "app/Prefs.h"
+#include "app/SharedState.h"
+#include "controls/Feedback.h"
+#include "controls/IconCtls.h"
+#include "platform/base/PlatformError.h"
+#include "platform/files/IniFile.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/Guard.h"
+#include "platform/forms/Image.h"
+#include "platform/forms/Notebook.h"
+#include "platform/forms/Panel.h"
+#include "platform/forms/RadioGroup.h"
+#include "platform/forms/SpinEdit.h"
+#include "platform/forms/TabSet.h"
+#include "platform/forms/WinHelp.h"
+#include "platform/system/Comm.h"
+#include "platform/system/Metrics.h"
+#include "toolbar/Mainwin.h"
+#include "toolbar/Moddlg.h"
+
+#include "ui_OptionsDlg.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QKeyEvent>
+#include <QListWidget>
+
+#include <array>
+
+namespace {
+
+constexpr std::array<int16_t, 5> kPlacements{0, 1, 3, 4, 5};
+const std::array<QString, 5> kPorts{QStringLiteral("COM1"), QStringLiteral("COM2"), QStringLiteral("COM3"),
+                                    QStringLiteral("LPT1"), QStringLiteral("LPT2")};
+
+// Everything Apply may change in the shared state, so that a failed write
+// leaves none of it half applied.
+struct TPreferenceSnapshot {
+  TText toolBarCaption = ToolBarCaption;
+  int16_t windowPlacement = WindowPlacement;
+  int32_t windowPlacementX = WindowPlacementX;
+  int32_t windowPlacementY = WindowPlacementY;
+  int16_t windowViewSettings = WindowViewSettings;
+  int32_t toolBarBarColor = ToolBarBarColor;
+  int32_t oldToolBarBarColor = OldToolBarBarColor;
+  int16_t maxIconsShown = MaxIconsShown;
+  bool alwaysShowMaxIcons = AlwaysShowMaxIcons;
+  TText defaultIconLibFileName = DefaultIconLibFileName;
+  int16_t defaultIconIndex = DefaultIconIndex;
+  int32_t timerBarAlertLevel = TimerBarAlertLevel;
+  int16_t timerBarPlacement = TimerBarPlacement;
+  int16_t timerBarCounterResetMode = TimerBarCounterResetMode;
+  int16_t timerDisplayMode = TimerDisplayMode;
+  int16_t useTimerBar = UseTimerBar;
+  TBoundedText<6> appCommPortSettings = AppCommPortSettings;
+  TFont timerFont = *TimerFont;
+  TFont oldTimerFont = *OldTimerFont;
+  int16_t timerLagTime = TimerLagTime;
+
+  void Restore() const {
+    ToolBarCaption = toolBarCaption;
+    WindowPlacement = windowPlacement;
+    WindowPlacementX = windowPlacementX;
+    WindowPlacementY = windowPlacementY;
+    WindowViewSettings = windowViewSettings;
+    ToolBarBarColor = toolBarBarColor;
+    OldToolBarBarColor = oldToolBarBarColor;
+    MaxIconsShown = maxIconsShown;
+    AlwaysShowMaxIcons = alwaysShowMaxIcons;
+    DefaultIconLibFileName = defaultIconLibFileName;
+    DefaultIconIndex = defaultIconIndex;
+    TimerBarAlertLevel = timerBarAlertLevel;
+    TimerBarPlacement = timerBarPlacement;
+    TimerBarCounterResetMode = timerBarCounterResetMode;
+    TimerDisplayMode = timerDisplayMode;
+    UseTimerBar = useTimerBar;
+    AppCommPortSettings = appCommPortSettings;
+    *TimerFont = timerFont;
+    *OldTimerFont = oldTimerFont;
+    TimerLagTime = timerLagTime;
+  }
+};
+
+TFont FromQFont(const QFont& font, int32_t colour) {
+  TFont result;
+  result.Name = font.family();
+  result.Size = font.pointSize() > 0 ? font.pointSize() : 9;
+  result.Color = colour;
+  result.Bold = font.bold();
+  result.Italic = font.italic();
+  result.Underline = font.underline();
+  result.StrikeOut = font.strikeOut();
+  return result;
+}
+
+}  // namespace
+
+int PlacementItem(int16_t placement) {
+  for (int i = 0; i < static_cast<int>(kPlacements.size()); ++i) {
+    if (kPlacements.at(i) == placement) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+int16_t PlacementValue(int item) { return kPlacements.at(item); }
+
+int PortItem(const QString& stored) {
+  for (int i = 0; i < static_cast<int>(kPorts.size()); ++i) {
+    if (kPorts.at(i) == stored) {
+      return i;
+    }
+  }
+  return 5;  // "LPT 3", and whatever else was stored
+}
+
+QString StoredPortName(const QString& typed) {
+  QString name = CutText(typed, 6);
+  const qsizetype blank = name.indexOf(QLatin1Char(' '));
+  if (blank >= 0) {
+    name.remove(blank, 1);
+  }
+  return name;
+}
+
+TOptionsDlg::TOptionsDlg(QWidget* owner) : QDialog(owner), ui_(std::make_unique<Ui::OptionsDlg>()) {
+  ui_->setupUi(this);
+  SetBorderIcons(*this, 0);
+  FixSize(*this);
+  CenterOnScreen(*this);
+  // The buttons' panel shows no hints.
+  ui_->ButtonPanel->setProperty("ShowHint", false);
+  SetDefaultButton(ui_->OK_Btn);
+  SetCancelButton(*this, ui_->Button2);
+  ConnectHandlers();
+  FormCreate();
+}
+
+TOptionsDlg::~TOptionsDlg() = default;
+
+void TOptionsDlg::ConnectHandlers() {
+  auto click = [this](QAbstractButton* button, void (TOptionsDlg::*handler)()) {
+    connect(button, &QAbstractButton::clicked, this, Guarded([this, handler] { (this->*handler)(); }));
+  };
+  click(ui_->OK_Btn, &TOptionsDlg::OK_BtnClick);
+  click(ui_->Button2, &TOptionsDlg::Button2Click);
+  click(ui_->Help_Btn, &TOptionsDlg::Help_BtnClick);
+  click(ui_->ChangeColor, &TOptionsDlg::ChangeColorClick);
+  click(ui_->Revert_ToolBarColor, &TOptionsDlg::Revert_ToolBarColorClick);
+  click(ui_->ChangeAppIcon, &TOptionsDlg::ChangeAppIconClick);
+  click(ui_->ChangeDefaultLib_Btn, &TOptionsDlg::ChangeDefaultLib_BtnClick);
+  click(ui_->Use_Btn, &TOptionsDlg::Use_BtnClick);
+  click(ui_->AlwaysShowMaxIconsCheckbox, &TOptionsDlg::AlwaysShowMaxIconsCheckboxClick);
+  click(ui_->ClockFont_Btn, &TOptionsDlg::ClockFont_BtnClick);
+  click(ui_->Button3, &TOptionsDlg::Revert_TimerBarFontClick);
+  click(ui_->UseTimerBarCheckBox, &TOptionsDlg::UseTimerBarCheckBoxClick);
+  connect(ui_->DefaultIconListBox, &TIconListBox::OnDblClick, this, Guarded([this] { Use_BtnClick(); }));
+  connect(ui_->AleartResSpinEdit, &QSpinBox::textChanged, this,
+          Guarded([this] { AleartResSpinEditChange(); }));
+  ui_->AleartResSpinEdit->OnKeyPress = [this](QObject* /*sender*/, QChar& key) {
+    AleartResSpinEditKeyPress(key);
+  };
+  ui_->TabSet->OnClick = [this](QObject* /*sender*/) { TabSetClick(); };
+  ui_->Notebook->OnPageChanged = [this](QObject* /*sender*/) { NotebookPageChanged(); };
+  connect(ui_->COMMPORTComboBox, &QComboBox::currentTextChanged, this, Guarded([this] { ShowPortDevice(); }));
+}
+
+void TOptionsDlg::FormCreate() {
+  DefaultIconChosen = false;                                                      // 1
+  ui_->TabSet->SetTabs(ui_->Notebook->Pages());                                   // 2
+  ui_->ToolBarCaptionEdit->setText(ToolBarCaption);                               // 3
+  ui_->ToolBarPlacementRadioGroup->SetItemIndex(PlacementItem(WindowPlacement));  // 4
+  ui_->WindowViewRadioGroup->SetItemIndex(WindowViewSettings);
+  ui_->ToolBarColorBox->setColor(ToolBarBarColor);              // 5
+  ui_->VisibleIconsOnToolBarSpinEdit->setValue(MaxIconsShown);  // 6
+  if (!QFileInfo(DefaultIconLibFileName).isFile()) {            // 7
+    DefaultIconLibFileName = ProgramDir.str() + QStringLiteral("/kdicolib.dll");
+    ErrorMsgLine1 = QStringLiteral("Kelpdock is unable to locate the default icon library.");
+    ErrorMsgLine2 = QStringLiteral("Kelpdock will use the KDICOLIB.DLL instead.");
+    ErrorMsgLine3 = QString();
+    ShowErrorMessage(this);
+  }
+  ui_->DefaultIconListBox->SetFileName(DefaultIconLibFileName);  // 8
+  ui_->DefaultIconListBox->SetItemIndex(DefaultIconIndex);
+  ui_->DefaultFileFilterComboBox->clear();  // 9
+  ui_->DefaultFileFilterComboBox->addItem(DefaultIconLibFileName);
+  ui_->DefaultFileFilterComboBox->setEditText(DefaultIconLibFileName);
+  ui_->VisibleIconsOnToolBarSpinEdit->setValue(MaxIconsShown);      // 10
+  ui_->AlwaysShowMaxIconsCheckbox->setChecked(AlwaysShowMaxIcons);  // 11
+  ui_->GroupBox5->setEnabled(!AlwaysShowMaxIcons);
+  ui_->VisibleIconsOnToolBarSpinEdit->setEnabled(!AlwaysShowMaxIcons);
+
+  const int total = IniFile != nullptr ? IniFile->ReadInteger(QStringLiteral("AppsInfo"),  // 12
+                                                              QStringLiteral("TotalNumber"), 0)
+                                       : 0;
+  TotalNumber = static_cast<int16_t>(total);
+  for (int n = 1; n <= TotalNumber; ++n) {
+    ui_->AppIconListBox->addItem(
+        IniFile->ReadString(AppSectionName(n), QStringLiteral("AppCaption"), QString()));
+  }
+  if (TotalNumber > 0) {
+    ui_->AppIconListBox->setCurrentRow(0);
+  }
+
+  ui_->AleartResSpinEdit->setValue(TimerBarAlertLevel);  // 13
+  ui_->ResAlertMeter->SetPercent(static_cast<int16_t>(std::min<int32_t>(TimerBarAlertLevel, 100)));
+  const int timerPlacement = PlacementItem(TimerBarPlacement);  // 14
+  if (timerPlacement >= 0) {
+    ui_->TimerBarPlacmentRadioGroup->SetItemIndex(timerPlacement);
+  }
+  if (TimerBarCounterResetMode == 0 || TimerBarCounterResetMode == 1) {  // 15
+    ui_->CounterResetModeRadioGroup->SetItemIndex(TimerBarCounterResetMode);
+  }
+  ui_->UseTimerBarCheckBox->setChecked(UseTimerBar == 0);  // 16
+  EnableTimerBarSettings(UseTimerBar == 0);
+  if (TimerDisplayMode == 0 || TimerDisplayMode == 1) {  // 17
+    ui_->TimerDisplayModeRadioGroup->SetItemIndex(TimerDisplayMode);
+  }
+  fontDialogFont_ = *TimerFont;                                           // 18
+  ui_->COMMPORTComboBox->setCurrentIndex(PortItem(AppCommPortSettings));  // 19
+  ShowPortDevice();
+  ui_->TimerLagTimeSpinEdit->setValue(TimerLagTime);  // 20
+  EntryModified = false;                              // 21
+  TimerFontChanged = false;
+  if (OptionsFromTimerBar) {  // 22
+    ui_->Notebook->SetActivePage(QStringLiteral("Timer Bar Preferences"));
+    ui_->TabSet->SetTabIndex(ui_->Notebook->PageIndex());
+  } else {
+    ui_->Notebook->SetPageIndex(0);
+    ui_->TabSet->SetTabIndex(0);
+  }
+  BringWindowToTop(this);  // 23
+}
+
+void TOptionsDlg::EnableTimerBarSettings(bool enabled) {
+  for (QWidget* control : ui_->TimerBarSettingsGroupBox->findChildren<QWidget*>()) {
+    control->setEnabled(enabled);
+  }
+}
+
+// The combo's hint names the device the port stands for on this machine.
+void TOptionsDlg::ShowPortDevice() {
+  const QString name = StoredPortName(ui_->COMMPORTComboBox->currentText());
+  const QString device = CommDevicePath(name);
+  QString hint;
+  if (device.isEmpty()) {
+    hint = name + QStringLiteral(" is no port name: the timer bar will never see it in use.");
+  } else if (!QFileInfo::exists(device)) {
+    hint =
+        name + QStringLiteral(" is ") + device + QStringLiteral(", which does not exist on this computer.");
+  } else {
+    hint = name + QStringLiteral(" is ") + device + QStringLiteral(" on this computer.");
+  }
+  ui_->COMMPORTComboBox->setToolTip(hint);
+}
+
+void TOptionsDlg::TabSetClick() { ui_->Notebook->SetPageIndex(ui_->TabSet->TabIndex()); }
+
+void TOptionsDlg::NotebookPageChanged() {
+  if (ui_->Notebook->ActivePage() != QLatin1String("User Preferences")) {
+    return;
+  }
+  ui_->DefaultIconListBox->update();
+  const QPixmap* icon = ui_->DefaultIconListBox->GetIcon(DefaultIconIndex);
+  if (icon != nullptr) {
+    ui_->DefaultIconImage->setPicture(*icon);
+  }
+}
+
+void TOptionsDlg::ChangeColorClick() {
+  QColorDialog dialog(ColorToQColor(colorDialogColor_), this);
+  dialog.setObjectName(QStringLiteral("ColorDialog"));
+  dialog.setOption(QColorDialog::DontUseNativeDialog);
+  if (ShowModal(dialog) != QDialog::Accepted) {
+    return;
+  }
+  colorDialogColor_ = QColorToColor(dialog.currentColor());
+  ui_->ToolBarColorBox->setColor(colorDialogColor_);
+}
+
+void TOptionsDlg::Revert_ToolBarColorClick() {
+  ui_->ToolBarColorBox->setColor(OldToolBarBarColor);
+  ui_->ToolBarColorBox->repaint();
+}
+
+void TOptionsDlg::ChangeAppIconClick() {
+  const int i = ui_->AppIconListBox->currentRow();
+  if (i < 0 || IniFile == nullptr) {
+    return;
+  }
+  const QString section = AppSectionName(i + 1);
+  TIniFile& ini = *IniFile;
+  const QString library = ini.ReadString(section, QStringLiteral("AppFileDefaultLibName"), QString());
+  if (library.isEmpty()) {
+    EditAppFile = ini.ReadString(section, QStringLiteral("AppFileName"), QString());
+  } else {
+    EditAppFile = ini.ReadString(section, QStringLiteral("AppFileDefaultLibName"), DefaultIconLibFileName);
+  }
+  EditAppIconIndex = static_cast<int16_t>(ini.ReadInteger(section, QStringLiteral("AppFileIconIndex"), 0));
+  EditAppCaption = ini.ReadString(section, QStringLiteral("AppCaption"), QString());
+  EditAppCommandLine = ini.ReadString(section, QStringLiteral("AppCommandLine"), QString());
+  EditAppWindowStyle = ini.ReadString(section, QStringLiteral("AppWindowStyle"), QStringLiteral("Normal"));
+  ModifyApplication(this);
+  EntryModified = DialogChoice == 1;
+}
+
+void TOptionsDlg::ChangeDefaultLib_BtnClick() {
+  QFileDialog dialog(this, QStringLiteral("Locate Default Icon Library"));
+  dialog.setObjectName(QStringLiteral("ChangeDefaultIconLibOpenDialog"));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  // Names on Linux keep their case: both spellings of each extension.
+  dialog.setNameFilters(
+      {QStringLiteral("Icon Library(*.exe,*.dll,*.ico) (*.exe *.dll *.ico *.EXE *.DLL *.ICO)"),
+       QStringLiteral("All files (*)")});
+  if (ShowModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    return;
+  }
+  DefaultIconLibFileName = dialog.selectedFiles().constFirst();
+  ui_->DefaultFileFilterComboBox->setEditText(DefaultIconLibFileName);
+  ui_->DefaultIconListBox->SetFileName(DefaultIconLibFileName);
+}
+
+void TOptionsDlg::Use_BtnClick() {
+  const int index = ui_->DefaultIconListBox->ItemIndex();
+  const QPixmap* icon = index >= 0 ? ui_->DefaultIconListBox->GetIcon(index) : nullptr;
+  if (icon == nullptr) {
+    return;
+  }
+  ui_->DefaultIconImage->setPicture(*icon);
+  ui_->DefaultIconImage->repaint();
+  DefaultIconChosen = true;
+}
+
+void TOptionsDlg::AlwaysShowMaxIconsCheckboxClick() {
+  const bool checked = ui_->AlwaysShowMaxIconsCheckbox->isChecked();
+  ui_->GroupBox5->setEnabled(!checked);
+  ui_->VisibleIconsOnToolBarSpinEdit->setEnabled(!checked);
+  AlwaysShowMaxIcons = checked;
+}
+
+void TOptionsDlg::AleartResSpinEditChange() {
+  ui_->ResAlertMeter->SetPercent(static_cast<int16_t>(ui_->AleartResSpinEdit->value()));
+}
+
+void TOptionsDlg::AleartResSpinEditKeyPress(QChar& /*key*/) {
+  const QString text = ui_->AleartResSpinEdit->Text();
+  if (text.isEmpty()) {
+    return;
+  }
+  bool ok = false;
+  const int value = text.toInt(&ok);
+  if (!ok) {
+    throw EPlatformError(QStringLiteral("'") + text + QStringLiteral("' is not a valid integer value"));
+  }
+  ui_->AleartResSpinEdit->setValue(value);
+  AleartResSpinEditChange();
+}
+
+void TOptionsDlg::ClockFont_BtnClick() {
+  QFontDialog dialog(fontDialogFont_.ToQFont(), this);
+  dialog.setObjectName(QStringLiteral("FontDialog"));
+  dialog.setOption(QFontDialog::DontUseNativeDialog);
+  if (ShowModal(dialog) != QDialog::Accepted) {
+    return;
+  }
+  fontDialogFont_ = FromQFont(dialog.currentFont(), fontDialogFont_.Color);
+  TimerFontChanged = true;
+  *OldTimerFont = *TimerFont;
+}
+
+void TOptionsDlg::Revert_TimerBarFontClick() {
+  *TimerFont = *OldTimerFont;
+  fontDialogFont_ = *OldTimerFont;
+  TimerFontChanged = true;
+}
+
+void TOptionsDlg::UseTimerBarCheckBoxClick() {
+  const bool checked = ui_->UseTimerBarCheckBox->isChecked();
+  UseTimerBar = checked ? 0 : 1;
+  EnableTimerBarSettings(checked);
+}
+
+void TOptionsDlg::OK_BtnClick() {
+  const TPreferenceSnapshot before;
+  try {
+    const int placement = ui_->ToolBarPlacementRadioGroup->ItemIndex();  // 1
+    if (placement >= 0) {
+      WindowPlacement = PlacementValue(placement);
+    }
+    WindowViewSettings = static_cast<int16_t>(ui_->WindowViewRadioGroup->ItemIndex());  // 2
+    OldToolBarBarColor = ToolBarBarColor;                                               // 3
+    ToolBarBarColor = ui_->ToolBarColorBox->Color();
+    ToolBarCaption = ui_->ToolBarCaptionEdit->text();                                   // 4
+    MaxIconsShown = static_cast<int16_t>(ui_->VisibleIconsOnToolBarSpinEdit->value());  // 5
+    DefaultIconLibFileName = ui_->DefaultFileFilterComboBox->currentText();             // 6
+    if (DefaultIconChosen) {                                                            // 7
+      DefaultIconIndex = static_cast<int16_t>(ui_->DefaultIconListBox->ItemIndex());
+    }
+    TimerBarAlertLevel = ui_->AleartResSpinEdit->value();                     // 8
+    const int timerPlacement = ui_->TimerBarPlacmentRadioGroup->ItemIndex();  // 9
+    if (timerPlacement >= 0) {
+      TimerBarPlacement = PlacementValue(timerPlacement);
+    }
+    TimerBarCounterResetMode = static_cast<int16_t>(ui_->CounterResetModeRadioGroup->ItemIndex());  // 10
+    TimerDisplayMode = static_cast<int16_t>(ui_->TimerDisplayModeRadioGroup->ItemIndex());
+    if (TimerFontChanged) {  // 11
+      *OldTimerFont = *TimerFont;
+      *TimerFont = fontDialogFont_;
+    }
+    UseTimerBar = ui_->UseTimerBarCheckBox->isChecked() ? 0 : 1;                 // 12
+    TimerLagTime = static_cast<int16_t>(ui_->TimerLagTimeSpinEdit->value());     // 13
+    AppCommPortSettings = StoredPortName(ui_->COMMPORTComboBox->currentText());  // 14
+    AlwaysShowMaxIcons = ui_->AlwaysShowMaxIconsCheckbox->isChecked();           // 16
+
+    // The entry and the preferences reach the file as one replacement (15, 17).
+    const int entry = ui_->AppIconListBox->currentRow() + 1;
+    if (IniFile != nullptr) {
+      TIniBatch batch(*IniFile);
+      if (EntryModified && entry > 0) {
+        TAppEntry changed;
+        changed.AppCaption = NewAppCaption;
+        changed.AppFileIconIndex = NewAppIconIndex;
+        changed.AppCommandLine = NewAppCommandLine;
+        changed.AppWindowStyle = NewAppWindowStyle;
+        ModifyAppEntry(entry, changed, UseDefaultIconLib);
+        // The user named another program in the Modify dialog's command line.
+        if (!NewAppFile.isEmpty()) {
+          SetAppFileName(entry, NewAppFile);
+        }
+      }
+      SavePreferences();
+      batch.Commit();
+    }
+    if (EntryModified && entry > 0) {
+      ui_->AppIconListBox->item(entry - 1)->setText(NewAppCaption);
+    }
+  } catch (...) {
+    // Nothing of this Apply stays in memory when the file kept its old state.
+    before.Restore();
+    throw;
+  }
+  LoadPreferences();  // 17: the shared state is what the file holds
+  // 18: the timer bar the user opened is built anew with the new settings.
+  DialogChoice = 1;  // 19
+  done(QDialog::Accepted);
+}
+
+void TOptionsDlg::Button2Click() {
+  DialogChoice = 0;
+  UseDefaultIconLib = false;
+  done(QDialog::Rejected);
+}
+
+void TOptionsDlg::Help_BtnClick() { WinHelp(this, Application().HelpFile(), HELP_INDEX, 1); }
+
+// Ctrl+Tab and Ctrl+Shift+Tab go round the pages; no control of the dialog
+// takes those keys for itself.
+void TOptionsDlg::keyPressEvent(QKeyEvent* event) {
+  const bool control = (event->modifiers() & Qt::ControlModifier) != 0;
+  if (control && (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)) {
+    const bool back = event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier) != 0;
+    ui_->TabSet->SelectNext(!back);
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+// Escape is the Cancel button.
+void TOptionsDlg::reject() {
+  RunGuarded([this] { Button2Click(); });
+}
+
+void RunOptionsCommand(TMainWindowDlg& toolbar) {
+  {
+    TOptionsDlg dialog(&toolbar);  // 1
+    ShowModal(dialog);
+  }
+  if (DialogChoice != 1) {  // 2
+    return;
+  }
+  toolbar.AppIconPanel()->setColor(ToolBarBarColor);  // 3
+  toolbar.setWindowTitle(ToolBarCaption);
+  if (WindowViewSettings == 0) {  // 4
+    SetStayOnTop(toolbar, false);
+  } else if (WindowViewSettings == 1) {
+    SetStayOnTop(toolbar, true);
+  }
+  toolbar.RebuildToolBar(4);  // 5
+  switch (WindowPlacement) {  // 6
+    case 0:
+    case 1:
+    case 3:
+    case 4:
+      PlaceWindowInCorner(&toolbar, WindowPlacement);
+      break;
+    case 5: {
+      const TRect rect = GetWindowRect(&toolbar);
+      WindowPlacementX = rect.Left;
+      WindowPlacementY = rect.Top;
+      if (IniFile != nullptr) {
+        TIniBatch batch(*IniFile);
+        IniFile->WriteInteger(QStringLiteral("Settings"), QStringLiteral("WindowPlacementX"), rect.Left);
+        IniFile->WriteInteger(QStringLiteral("Settings"), QStringLiteral("WindowPlacementY"), rect.Top);
+        batch.Commit();
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}

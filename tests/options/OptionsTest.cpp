@@ -1,0 +1,459 @@
+#include "app/Prefs.h"
+#include "app/SharedState.h"
+#include "controls/Feedback.h"
+#include "controls/IconCtls.h"
+#include "options/Options.h"
+#include "platform/files/IniFile.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/Notebook.h"
+#include "platform/forms/Panel.h"
+#include "platform/forms/RadioGroup.h"
+#include "platform/forms/SpinEdit.h"
+#include "platform/forms/TabSet.h"
+#include "platform/system/Comm.h"
+#include "support/DialogDriver.h"
+#include "support/ModalHelper.h"
+#include "support/TestRegistry.h"
+#include "toolbar/ToolbarFixture.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+const QString kLibrary = QStringLiteral(KD_BIN_DIR "/KDICOLIB.DLL");
+
+// A program directory whose kelpdock.ini holds `text`, loaded into the shared
+// state as the toolbar loads it.
+struct TOptionsFixture {
+  TProgramDir dir;
+  explicit TOptionsFixture(const QByteArray& text) {
+    dir.WriteIni(text);
+    ProgramDir = dir.Path(QString()).chopped(1);
+    IniFile = new TIniFile(dir.IniPath());
+    LoadPreferences();
+  }
+  QString Value(const QString& section, const QString& key) {
+    TIniFile fresh(dir.IniPath());
+    return fresh.ReadString(section, key, QStringLiteral("<missing>"));
+  }
+};
+
+QByteArray Settings(const QByteArray& settings, const QByteArray& timer = {}) {
+  return "[Settings]\nDefaultIconLibFileName=" + kLibrary.toUtf8() + "\n" + settings +
+         "\n[Timer Bar Settings]\n" + timer + "\n";
+}
+
+template <class T>
+T* Find(QWidget* dialog, const char* name) {
+  auto* control = qobject_cast<T*>(FindControl(dialog, QString::fromLatin1(name)));
+  if (control == nullptr) qFatal("no control %s", name);
+  return control;
+}
+
+// Opens the dialog, runs `user` on it and returns DialogChoice.
+int RunDialog(const std::function<void(QWidget*)>& user) {
+  OnNextModal(user);
+  TOptionsDlg dialog(nullptr);
+  ShowModal(dialog);
+  return DialogChoice;
+}
+
+}  // namespace
+
+class OptionsTest final : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void cleanup() {
+    OptionsFromTimerBar = false;
+    const QString left = CheckNoLeftovers();
+    QVERIFY2(left.isEmpty(), qPrintable(left));
+  }
+
+  void MappingsOfPlacementsAndPorts() {
+    const QList<int16_t> stored{0, 1, 2, 3, 4, 5, 6, -1};
+    const QList<int> items{0, 1, -1, 2, 3, 4, -1, -1};
+    for (int i = 0; i < stored.size(); ++i) QCOMPARE(PlacementItem(stored[i]), items[i]);
+    QCOMPARE(PortItem(QStringLiteral("COM1")), 0);
+    QCOMPARE(PortItem(QStringLiteral("LPT2")), 4);
+    QCOMPARE(PortItem(QStringLiteral("COM4")), 5);
+    QCOMPARE(PortItem(QStringLiteral("com1")), 5);  // stored words are exact
+    QCOMPARE(StoredPortName(QStringLiteral("COM 2")), QStringLiteral("COM2"));
+    QCOMPARE(StoredPortName(QStringLiteral("COM4")), QStringLiteral("COM4"));
+    QCOMPARE(StoredPortName(QStringLiteral(" LPT 1 2")), QStringLiteral("LPT 1"));  // cut, then one blank out
+  }
+
+  void OpensOnThePageItsCallerAsksAndGoesRoundWithCtrlTab() {
+    TOptionsFixture f(Settings({}));
+    QStringList pages;
+    QString first;
+    RunDialog([&](QWidget* dialog) {
+      auto* tabs = Find<TTabSet>(dialog, "TabSet");
+      auto* notebook = Find<TNotebook>(dialog, "Notebook");
+      pages = tabs->Tabs();
+      first = notebook->ActivePage();
+      PressKey(dialog, Qt::Key_Tab, Qt::ControlModifier);
+      QCOMPARE(notebook->ActivePage(), QStringLiteral("User Preferences"));
+      QCOMPARE(tabs->TabIndex(), 1);
+      tabs->setCurrentIndex(2);  // a click on the last tab
+      QCOMPARE(notebook->PageIndex(), 2);
+      PressKey(dialog, Qt::Key_Tab, Qt::ControlModifier);
+      QCOMPARE(notebook->PageIndex(), 0);
+      PressKey(dialog, Qt::Key_Escape);
+    });
+    QCOMPARE(pages, QStringList({"Appearance Preferences", "User Preferences", "Timer Bar Preferences"}));
+    QCOMPARE(first, QStringLiteral("Appearance Preferences"));
+    QCOMPARE(DialogChoice, int16_t(0));
+
+    OptionsFromTimerBar = true;
+    RunDialog([&](QWidget* dialog) {
+      first = Find<TNotebook>(dialog, "Notebook")->ActivePage();
+      QCOMPARE(Find<TTabSet>(dialog, "TabSet")->TabIndex(), 2);
+      ClickButton(dialog, QStringLiteral("Button2"));
+    });
+    QCOMPARE(first, QStringLiteral("Timer Bar Preferences"));
+  }
+
+  void ApplyWritesEveryKeyOfBothSections() {
+    TOptionsFixture f(Settings("WindowPlacement=3\nToolBarBarColor=255\n"));
+    const QByteArray before = f.dir.IniText();
+    const int choice = RunDialog([&](QWidget* dialog) {
+      TypeInto(dialog, QStringLiteral("ToolBarCaptionEdit"), QStringLiteral("My tools"));
+      Find<TRadioGroup>(dialog, "WindowViewRadioGroup")->Button(1)->click();
+      Find<TRadioGroup>(dialog, "ToolBarPlacementRadioGroup")->Button(4)->click();
+      Find<QSpinBox>(dialog, "VisibleIconsOnToolBarSpinEdit")->setValue(12);
+      Find<QSpinBox>(dialog, "AleartResSpinEdit")->setValue(35);
+      QCOMPARE(Find<TDodovUzudu>(dialog, "ResAlertMeter")->Percent(), 35);
+      Find<TRadioGroup>(dialog, "TimerBarPlacmentRadioGroup")->Button(3)->click();
+      Find<TRadioGroup>(dialog, "CounterResetModeRadioGroup")->Button(1)->click();
+      Find<TRadioGroup>(dialog, "TimerDisplayModeRadioGroup")->Button(0)->click();
+      Find<QSpinBox>(dialog, "TimerLagTimeSpinEdit")->setValue(42);
+      TypeInto(dialog, QStringLiteral("COMMPORTComboBox"), QStringLiteral("COM4"));
+      ClickButton(dialog, QStringLiteral("OK_Btn"));
+    });
+    QCOMPARE(choice, 1);
+    const QList<std::tuple<const char*, const char*, const char*>> keys{
+        {"Settings", "ToolBarCaption", "My tools"},
+        {"Settings", "WindowPlacement", "5"},
+        {"Settings", "WindowViewSettings", "1"},
+        {"Settings", "ToolBarBarColor", "255"},
+        {"Settings", "OldToolBarBarColor", "255"},
+        {"Settings", "MaxIconsShown", "12"},
+        {"Settings", "AlwaysShowMaxIcons", "0"},
+        {"Settings", "DefaultIconIndex", "0"},
+        {"Timer Bar Settings", "TimerBarAlertLevel", "35"},
+        {"Timer Bar Settings", "TimerBarPlacement", "4"},
+        {"Timer Bar Settings", "TimerBarCounterResetMode", "1"},
+        {"Timer Bar Settings", "TimerDisplayMode", "0"},
+        {"Timer Bar Settings", "UseTimerBar", "0"},
+        {"Timer Bar Settings", "TimerBarAlwaysOnTop", "1"},
+        {"Timer Bar Settings", "AppCommPortSettings", "COM4"},
+        {"Timer Bar Settings", "TimerFontName", "Arial"},
+        {"Timer Bar Settings", "TimerFontSize", "9"},
+        {"Timer Bar Settings", "OldTimerFontName", "Arial"},
+        {"Timer Bar Settings", "TimerLagTime", "42"},
+    };
+    for (const auto& [section, key, value] : keys) {
+      QCOMPARE(f.Value(QString::fromLatin1(section), QString::fromLatin1(key)), QString::fromLatin1(value));
+    }
+    QCOMPARE(f.Value("Settings", "DefaultIconLibFileName"), kLibrary);
+    // The shared state is what the file holds.
+    QCOMPARE(ToolBarCaption.str(), QStringLiteral("My tools"));
+    QCOMPARE(TimerLagTime, int16_t(42));
+    QCOMPARE(AppCommPortSettings.str(), QStringLiteral("COM4"));
+
+    // A port name the combo does not know shows as "LPT 3" and is stored so.
+    RunDialog([&](QWidget* dialog) {
+      QCOMPARE(Find<QComboBox>(dialog, "COMMPORTComboBox")->currentText(), QStringLiteral("LPT 3"));
+      PressKey(dialog, Qt::Key_Return);
+    });
+    QCOMPARE(f.Value("Timer Bar Settings", "AppCommPortSettings"), QStringLiteral("LPT3"));
+  }
+
+  void PortHintNamesTheDeviceOnThisMachine() {
+    TOptionsFixture f(Settings({}, "AppCommPortSettings=COM1\n"));
+    TCommSettings ports;
+    ports.Devices = {{"COM1", f.dir.IniPath()}, {"COM2", f.dir.Path("ttyNONE")}};
+    SetCommDevices(ports);
+    QStringList hints;
+    RunDialog([&](QWidget* dialog) {
+      auto* combo = Find<QComboBox>(dialog, "COMMPORTComboBox");
+      hints << combo->toolTip();
+      combo->setCurrentIndex(1);
+      hints << combo->toolTip();
+      TypeInto(dialog, QStringLiteral("COMMPORTComboBox"), QStringLiteral("COM 9"));
+      hints << combo->toolTip();
+      PressKey(dialog, Qt::Key_Escape);
+    });
+    SetCommDevices(TCommSettings{{{"COM1", "/dev/ttyS0"}, {"COM2", "/dev/ttyS1"}}});
+    QCOMPARE(hints,
+             QStringList({"COM1 is " + f.dir.IniPath() + " on this computer.",
+                          "COM2 is " + f.dir.Path("ttyNONE") + ", which does not exist on this computer.",
+                          "COM9 is no port name: the timer bar will never see it in use."}));
+  }
+
+  void UnknownPlacementsSelectTheirDesignItemsAndTheToolbarsIsKept() {
+    TOptionsFixture f(Settings("WindowPlacement=2\n", "TimerBarPlacement=2\nTimerBarCounterResetMode=7\n"));
+    RunDialog([&](QWidget* dialog) {
+      QCOMPARE(Find<TRadioGroup>(dialog, "ToolBarPlacementRadioGroup")->ItemIndex(), -1);
+      QCOMPARE(Find<TRadioGroup>(dialog, "TimerBarPlacmentRadioGroup")->ItemIndex(), 0);
+      QCOMPARE(Find<TRadioGroup>(dialog, "CounterResetModeRadioGroup")->ItemIndex(), 0);
+      PressKey(dialog, Qt::Key_Return);
+    });
+    QCOMPARE(f.Value("Settings", "WindowPlacement"), QStringLiteral("2"));
+    QCOMPARE(f.Value("Timer Bar Settings", "TimerBarPlacement"), QStringLiteral("0"));
+  }
+
+  void ColourRevertOffersTheColourBeforeTheLastApply() {
+    TOptionsFixture f(Settings("ToolBarBarColor=255\nOldToolBarBarColor=65280\n"));
+    int32_t offered = 0;
+    auto revert = [&](QWidget* dialog) {
+      ClickButton(dialog, QStringLiteral("Revert_ToolBarColor"));
+      offered = Find<TPanel>(dialog, "ToolBarColorBox")->Color();
+      ClickButton(dialog, QStringLiteral("Button2"));
+    };
+    RunDialog(revert);
+    QCOMPARE(offered, 65280);
+    RunDialog([](QWidget* dialog) { PressKey(dialog, Qt::Key_Return); });
+    RunDialog([](QWidget* dialog) { PressKey(dialog, Qt::Key_Return); });
+    RunDialog(revert);
+    QCOMPARE(offered, 255);
+
+    // The picker opens black the first time; cancelled it changes nothing,
+    // confirmed it colours the box and opens on that colour next time.
+    QColor opened;
+    RunDialog([&](QWidget* dialog) {
+      OnNextModal([&](QWidget* picker) {
+        opened = qobject_cast<QColorDialog*>(picker)->currentColor();
+        PressKey(picker, Qt::Key_Escape);
+      });
+      ClickButton(dialog, QStringLiteral("ChangeColor"));
+      QCOMPARE(Find<TPanel>(dialog, "ToolBarColorBox")->Color(), 255);
+      OnNextModal([&](QWidget* picker) {
+        qobject_cast<QColorDialog*>(picker)->setCurrentColor(QColor(0, 0, 255));
+        qobject_cast<QDialog*>(picker)->accept();
+      });
+      ClickButton(dialog, QStringLiteral("ChangeColor"));
+      QCOMPARE(Find<TPanel>(dialog, "ToolBarColorBox")->Color(), 0xFF0000);
+      QCOMPARE(qobject_cast<TOptionsDlg*>(dialog)->ColorDialogColor(), 0xFF0000);
+      PressKey(dialog, Qt::Key_Return);
+    });
+    QCOMPARE(opened, QColor(Qt::black));
+    QCOMPARE(f.Value("Settings", "ToolBarBarColor"), QStringLiteral("16711680"));
+    QCOMPARE(f.Value("Settings", "OldToolBarBarColor"), QStringLiteral("255"));
+  }
+
+  void FontChangesStayInMemoryAfterCancel() {
+    TOptionsFixture f(
+        Settings({}, "TimerFontName=Courier New\nTimerFontSize=12\nOldTimerFontName=Times New Roman\n"));
+    const QByteArray file = f.dir.IniText();
+    // Change Font confirmed, then Cancel: the revert font is the timer font.
+    RunDialog([&](QWidget* dialog) {
+      OnNextModal([](QWidget* picker) {
+        QFont font(QStringLiteral("Arial"));
+        font.setPointSize(14);
+        font.setBold(true);
+        qobject_cast<QFontDialog*>(picker)->setCurrentFont(font);
+        qobject_cast<QDialog*>(picker)->accept();
+      });
+      ClickButton(dialog, QStringLiteral("ClockFont_Btn"));
+      QCOMPARE(qobject_cast<TOptionsDlg*>(dialog)->FontDialogFont().Size, 14);
+      ClickButton(dialog, QStringLiteral("Button2"));
+    });
+    QCOMPARE(OldTimerFont->Name, QStringLiteral("Courier New"));
+    QCOMPARE(TimerFont->Name, QStringLiteral("Courier New"));
+    QCOMPARE(f.dir.IniText(), file);
+
+    // Revert Font, then Cancel: the timer font is the revert font.
+    LoadPreferences();
+    RunDialog([](QWidget* dialog) {
+      ClickButton(dialog, QStringLiteral("Button3"));
+      ClickButton(dialog, QStringLiteral("Button2"));
+    });
+    QCOMPARE(TimerFont->Name, QStringLiteral("Times New Roman"));
+    QCOMPARE(f.dir.IniText(), file);
+
+    // Change Font confirmed and applied: the picked font is the timer font,
+    // the one before it the revert font.
+    LoadPreferences();
+    RunDialog([&](QWidget* dialog) {
+      OnNextModal([](QWidget* picker) {
+        QFont font(QStringLiteral("Arial"));
+        font.setPointSize(14);
+        font.setItalic(true);
+        qobject_cast<QFontDialog*>(picker)->setCurrentFont(font);
+        qobject_cast<QDialog*>(picker)->accept();
+      });
+      ClickButton(dialog, QStringLiteral("ClockFont_Btn"));
+      PressKey(dialog, Qt::Key_Return);
+    });
+    QCOMPARE(f.Value("Timer Bar Settings", "TimerFontSize"), QStringLiteral("14"));
+    QCOMPARE(f.Value("Timer Bar Settings", "TimerFontStyle"), QStringLiteral(" fsItalic"));
+    QCOMPARE(f.Value("Timer Bar Settings", "OldTimerFontName"), QStringLiteral("Courier New"));
+  }
+
+  void ImmediateSwitchesStayInMemoryAfterCancel() {
+    TOptionsFixture f(Settings({}));
+    const QByteArray file = f.dir.IniText();
+    bool disabled = false;
+    RunDialog([&](QWidget* dialog) {
+      Find<QCheckBox>(dialog, "UseTimerBarCheckBox")->click();
+      disabled = !Find<QWidget>(dialog, "COMMPORTComboBox")->isEnabled() &&
+                 !Find<QWidget>(dialog, "ClockFont_Btn")->isEnabled();
+      Find<QCheckBox>(dialog, "AlwaysShowMaxIconsCheckbox")->click();
+      QVERIFY(!Find<QWidget>(dialog, "VisibleIconsOnToolBarSpinEdit")->isEnabled());
+      ClickButton(dialog, QStringLiteral("Button2"));
+    });
+    QVERIFY(disabled);
+    QCOMPARE(UseTimerBar, int16_t(1));
+    QVERIFY(AlwaysShowMaxIcons);
+    QCOMPARE(f.dir.IniText(), file);
+    LoadPreferences();
+    QCOMPARE(UseTimerBar, int16_t(0));
+  }
+
+  void AlertLevelTextThatIsNoNumberIsReportedAndTheValueStays() {
+    TOptionsFixture f(Settings({}, "TimerBarAlertLevel=30\n"));
+    RunDialog([&](QWidget* dialog) {
+      auto* spin = Find<TSpinEdit>(dialog, "AleartResSpinEdit");
+      auto* meter = Find<TDodovUzudu>(dialog, "ResAlertMeter");
+      QCOMPARE(meter->Percent(), 30);
+      spin->setFocus();
+      spin->selectAll();
+      QTest::keyClicks(spin, QStringLiteral("7-"));
+      QCOMPARE(spin->Text(), QStringLiteral("7-"));
+      QCOMPARE(f.dir.Boxes.Texts.size(), 0);
+      QTest::keyClick(spin, Qt::Key_5);  // the next key finds the text no number
+      QCOMPARE(f.dir.Boxes.Texts, QStringList({"'7-' is not a valid integer value"}));
+      QCOMPARE(spin->Text(), QStringLiteral("7-"));  // the key was dropped
+      QCOMPARE(spin->value(), 7);
+      QCOMPARE(meter->Percent(), 7);
+      PressKey(dialog, Qt::Key_Return);
+    });
+    QCOMPARE(f.Value("Timer Bar Settings", "TimerBarAlertLevel"), QStringLiteral("7"));
+  }
+
+  void MissingIconLibraryFallsBackToTheOneBesideTheProgram() {
+    TOptionsFixture f("[Settings]\nDefaultIconLibFileName=/nowhere/lib.dll\n");
+    QStringList lines;
+    OnNextModal([&](QWidget* message) {
+      for (const char* name : {"ErrorMsgLabel1", "ErrorMsgLabel2", "ErrorMsgLabel3"})
+        lines << Find<QLabel>(message, name)->text();
+      ClickButton(message, QStringLiteral("Button1"));
+      OnNextModal([](QWidget* dialog) { ClickButton(dialog, QStringLiteral("Button2")); });
+    });
+    TOptionsDlg dialog(nullptr);
+    ShowModal(dialog);
+    QCOMPARE(lines, QStringList({"Kelpdock is unable to locate the default icon library.",
+                                 "Kelpdock will use the KDICOLIB.DLL instead.", ""}));
+    QCOMPARE(DefaultIconLibFileName.str(), ProgramDir.str() + QStringLiteral("/kdicolib.dll"));
+  }
+
+  void DefaultIconLibraryAndIconAreChosenOnTheUserPage() {
+    TOptionsFixture f(Settings("DefaultIconIndex=2\n"));
+    const QString other = f.dir.Program(QStringLiteral("OTHER.DLL"));
+    RunDialog([&](QWidget* dialog) {
+      auto* icons = Find<TIconListBox>(dialog, "DefaultIconListBox");
+      QCOMPARE(icons->ItemIndex(), 2);
+      OnNextModal([&](QWidget* open) {
+        QCOMPARE(open->windowTitle(), QStringLiteral("Locate Default Icon Library"));
+        qobject_cast<QFileDialog*>(open)->selectFile(other);
+        qobject_cast<QDialog*>(open)->accept();
+      });
+      ClickButton(dialog, QStringLiteral("ChangeDefaultLib_Btn"));
+      QCOMPARE(DefaultIconLibFileName.str(), other);  // at once
+      QCOMPARE(icons->FileName(), other);
+      icons->SetItemIndex(4);
+      ClickButton(dialog, QStringLiteral("Use_Btn"));
+      PressKey(dialog, Qt::Key_Return);
+    });
+    QCOMPARE(f.Value("Settings", "DefaultIconLibFileName"), other);
+    QCOMPARE(f.Value("Settings", "DefaultIconIndex"), QStringLiteral("4"));
+  }
+
+  void ModifiedEntryIsWrittenWithTheOptions_data() {
+    QTest::addColumn<bool>("useLibrary");
+    QTest::addColumn<QString>("library");
+    QTest::newRow("keeps its library") << false << QStringLiteral("OLD.DLL");
+    QTest::newRow("takes the default library") << true << kLibrary;
+  }
+  void ModifiedEntryIsWrittenWithTheOptions() {
+    QFETCH(bool, useLibrary);
+    QFETCH(QString, library);
+    TOptionsFixture f(Settings({}));
+    const QString old = f.dir.Program(QStringLiteral("OLD.DLL"));
+    if (library == QLatin1String("OLD.DLL")) library = old;
+    const QByteArray entries =
+        "[AppsInfo]\nTotalNumber=2\n[App1]\nAppCaption=One\nAppFileName=" + kLibrary.toUtf8() +
+        "\n[App2]\nAppCaption=Two\nAppFileName=" + kLibrary.toUtf8() +
+        "\nAppFileDefaultLibName=" + old.toUtf8() + "\nAppFileIconIndex=3\n";
+    f.dir.WriteIni(Settings({}) + entries);
+    LoadPreferences();
+    QString edited;
+    RunDialog([&](QWidget* dialog) {
+      auto* list = Find<QListWidget>(dialog, "AppIconListBox");
+      QCOMPARE(list->count(), 2);
+      QCOMPARE(list->currentRow(), 0);
+      list->setCurrentRow(1);
+      OnNextModal([&](QWidget* modify) {
+        TypeInto(modify, QStringLiteral("NewAppCaptionText"), QStringLiteral("Second"));
+        auto* alternate = Find<QCheckBox>(modify, "UseDefaultIconLibCheckBox");
+        if (alternate->isChecked() != useLibrary) alternate->click();
+        ClickButton(modify, QStringLiteral("Use_Btn"));
+      });
+      ClickButton(dialog, QStringLiteral("ChangeAppIcon"));
+      edited = EditAppFile;
+      QCOMPARE(f.Value("App2", "AppCaption"), QStringLiteral("Two"));  // not before Apply
+      PressKey(dialog, Qt::Key_Return);
+      QCOMPARE(list->item(1)->text(), QStringLiteral("Second"));
+    });
+    QCOMPARE(edited, old);  // the icons come from the entry's library
+    QCOMPARE(f.Value("App2", "AppCaption"), QStringLiteral("Second"));
+    QCOMPARE(f.Value("App2", "AppFileDefaultLibName"), library);
+    QCOMPARE(f.Value("App1", "AppCaption"), QStringLiteral("One"));
+  }
+
+  void ApplyOnAReadOnlyFileChangesNothing() {
+    const QByteArray entries =
+        "[AppsInfo]\nTotalNumber=1\n[App1]\nAppCaption=One\nAppFileName=" + kLibrary.toUtf8() + "\n";
+    TOptionsFixture f(Settings("ToolBarCaption=Before\n") + entries);
+    const QByteArray file = f.dir.IniText();
+    QCOMPARE(::chmod(QFile::encodeName(f.dir.IniPath()).constData(), 0444), 0);
+    bool stayedOpen = false;
+    RunDialog([&](QWidget* dialog) {
+      TypeInto(dialog, QStringLiteral("ToolBarCaptionEdit"), QStringLiteral("After"));
+      Find<QSpinBox>(dialog, "TimerLagTimeSpinEdit")->setValue(99);
+      OnNextModal([](QWidget* modify) {
+        TypeInto(modify, QStringLiteral("NewAppCaptionText"), QStringLiteral("Changed"));
+        ClickButton(modify, QStringLiteral("Use_Btn"));
+      });
+      ClickButton(dialog, QStringLiteral("ChangeAppIcon"));
+      ClickButton(dialog, QStringLiteral("OK_Btn"));
+      stayedOpen = dialog->isVisible();
+      QCOMPARE(Find<QListWidget>(dialog, "AppIconListBox")->item(0)->text(), QStringLiteral("One"));
+      ClickButton(dialog, QStringLiteral("Button2"));
+    });
+    QVERIFY(stayedOpen);
+    QCOMPARE(f.dir.Boxes.Texts, QStringList({"Unable to write to " + f.dir.IniPath()}));
+    QCOMPARE(f.dir.IniText(), file);
+    QCOMPARE(ToolBarCaption.str(), QStringLiteral("Before"));
+    QCOMPARE(TimerLagTime, int16_t(5));
+    QCOMPARE(DialogChoice, int16_t(0));
+    ::chmod(QFile::encodeName(f.dir.IniPath()).constData(), 0644);
+  }
+};
+
+KD_TEST(OptionsTest)
+#include "OptionsTest.moc"
