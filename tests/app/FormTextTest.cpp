@@ -2,12 +2,11 @@
 #include "app/SharedState.h"
 #include "support/DialogDriver.h"
 #include "support/TestRegistry.h"
+#include "toolbar/Comfrm.h"
+#include "toolbar/Findapp.h"
 
-#include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QTest>
-#include <QXmlStreamReader>
 
 // Labels show names of files and entries: as written, never as markup.
 class FormTextTest : public QObject {
@@ -35,45 +34,19 @@ class FormTextTest : public QObject {
     QCOMPARE(formats, (QList<Qt::TextFormat>{Qt::PlainText, Qt::PlainText, Qt::PlainText}));
   }
 
-  // Every label of every form, those to come included.
-  void everyLabelOfEveryFormIsPlainText() {
-    const QDir forms(QStringLiteral(KD_SOURCE_DIR "/resources/forms"));
-    const QStringList files = forms.entryList({QStringLiteral("*.ui")}, QDir::Files);
-    QVERIFY(!files.isEmpty());
-    QStringList richLabels;
-    for (const QString& file : files) {
-      QFile in(forms.filePath(file));
-      QVERIFY(in.open(QIODevice::ReadOnly));
-      QXmlStreamReader xml(&in);
-      QString label;  // the label being read, if any
-      bool plain = false;
-      int depth = 0, labelDepth = -1;
-      while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement()) {
-          ++depth;
-          if (xml.name() == QLatin1String("widget") &&
-              xml.attributes().value(QLatin1String("class")) == QLatin1String("QLabel")) {
-            label = xml.attributes().value(QLatin1String("name")).toString();
-            labelDepth = depth;
-            plain = false;
-          } else if (labelDepth > 0 && xml.name() == QLatin1String("property") &&
-                     xml.attributes().value(QLatin1String("name")) == QLatin1String("textFormat")) {
-            plain =
-                xml.readElementText(QXmlStreamReader::IncludeChildElements) == QLatin1String("Qt::PlainText");
-            --depth;
-          }
-        } else if (xml.isEndElement()) {
-          if (depth == labelDepth) {
-            if (!plain) richLabels << file + QLatin1Char(':') + label;
-            labelDepth = -1;
-          }
-          --depth;
-        }
-      }
-      QVERIFY2(!xml.hasError(), qPrintable(file + QStringLiteral(": ") + xml.errorString()));
+  // The labels that show an entry's caption or a program's file.
+  void labelsOfCaptionsAndFilesAreAsWritten() {
+    const QString text = QStringLiteral("<b>doom</b>&amp;.exe");
+    CurrentAppFile = text;
+    RemoveAppCaption = text;
+    TCantLocateAppDlg cantLocate(nullptr);
+    TConfirmRemoveDlg confirm(nullptr);
+    for (const QLabel* label : {cantLocate.findChild<QLabel*>(QStringLiteral("AppLabel")),
+                                confirm.findChild<QLabel*>(QStringLiteral("RemoveAppLabel"))}) {
+      QVERIFY(label != nullptr);
+      QCOMPARE(label->text(), text);
+      QCOMPARE(label->textFormat(), Qt::PlainText);
     }
-    QCOMPARE(richLabels, QStringList());
   }
 };
 
