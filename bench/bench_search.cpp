@@ -80,7 +80,7 @@ bool MakeTree(const std::string& root) {
   return true;
 }
 
-bool Count(const QString&, const TSearchRec&, void* found) {
+bool Count(const QByteArray&, const TSearchRec&, void* found) {
   ++*static_cast<long*>(found);
   return true;
 }

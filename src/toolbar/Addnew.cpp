@@ -1,14 +1,31 @@
 #include "toolbar/Addnew.h"
 
+#include "app/CmdLine.h"
 #include "app/SharedState.h"
 #include "controls/IconCtls.h"
 #include "platform/base/Paths.h"
+#include "platform/files/Icons.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Guard.h"
+#include "platform/forms/MessageBox.h"
 #include "platform/forms/WinHelp.h"
 
 #include "ui_AddNewAppDlg.h"
+
+namespace {
+
+// The style is always one of the items: a word typed in another letter case
+// ("maximized") is that item; any other word leaves the selected item.
+QString WindowStyleText(const QComboBox& styles) {
+  int index = styles.findText(styles.currentText().trimmed(), Qt::MatchFixedString);
+  if (index < 0) {
+    index = styles.currentIndex();
+  }
+  return styles.itemText(index >= 0 ? index : 0);
+}
+
+}  // namespace
 
 TAddNewAppDlg::TAddNewAppDlg(QWidget* owner) : QDialog(owner), ui_(std::make_unique<Ui::AddNewAppDlg>()) {
   ui_->setupUi(this);
@@ -46,14 +63,34 @@ void TAddNewAppDlg::FormActivate() {
 }
 
 void TAddNewAppDlg::Use_BtnClick() {
+  // The path stands in front of the parameters. An edited path names another
+  // program, or nothing: cutting its length off would keep a fragment of it.
+  const TCommandLineBox box = ReadCommandLineBox(ui_->CommandLineEdit->text(), CurrentAppFile, QString());
+  if (!box.Valid) {
+    MessageBox(this, box.Message, ProductTitle, MB_OK | MB_ICONEXCLAMATION);
+    ui_->CommandLineEdit->setFocus();
+    return;  // the dialog stays open
+  }
   done(QDialog::Accepted);
   CurrentIconIndex = static_cast<int16_t>(ui_->NewAppIconListBox->ItemIndex());
   CurrentAppCaption = ui_->NewAppCaptionText->text();
-  // The path stands in front of the parameters; whatever the user did to it,
-  // only what follows its length is kept.
-  CurrentCommandLine = ui_->CommandLineEdit->text().mid(CurrentAppFile.str().size());
+  CurrentCommandLine = box.Parameters;
+  if (box.FileChanged) {
+    CurrentAppFile = box.FileName;
+    if (!UseDefaultIconLib) {
+      // The icons offered were the first file's: take the new one's, or the
+      // library's when it has none.
+      const int count = ExtractIconCount(box.FileName);
+      if (count <= 0) {
+        UseDefaultIconLib = true;
+        CurrentIconIndex = DefaultIconIndex;
+      } else if (CurrentIconIndex < 0 || CurrentIconIndex >= count) {
+        CurrentIconIndex = 0;
+      }
+    }
+  }
   DialogChoice = 1;
-  CurrentWindowStyle = ui_->AppWindowStyleComboBox->currentText();
+  CurrentWindowStyle = WindowStyleText(*ui_->AppWindowStyleComboBox);
 }
 
 void TAddNewAppDlg::Cancel_BtnClick() {

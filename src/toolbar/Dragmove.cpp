@@ -165,8 +165,8 @@ TEntryMover::TTarget TEntryMover::TargetAt(QPoint global, int& place) const {
   const QWidget* pedestal = window_.MainToolBarPedestal();
   const QPoint inPedestal = pedestal->mapFromGlobal(global);
   const int count = int(window_.EntryButtons().size());
-  if (count == 0 || inPedestal.x() < 0 || inPedestal.x() >= pedestal->width() ||
-      !frame.adjusted(0, -RemoveMargin, 0, RemoveMargin).contains(global)) {
+  // Outside the toolbar but within the margin, or beside the strip: no place.
+  if (count == 0 || inPedestal.x() < 0 || inPedestal.x() >= pedestal->width() || !frame.contains(global)) {
     return TTarget::None;
   }
   const int x = window_.MainToolBarPanel()->mapFromGlobal(global).x();
@@ -191,6 +191,10 @@ void TEntryMover::Track(QPoint global) {
 
 void TEntryMover::ScrollTick() {
   if (!moving_) {
+    return;
+  }
+  if (pressed_.isNull()) {
+    EndMove();  // the button went with a rebuild: no release will come
     return;
   }
   const QWidget* pedestal = window_.MainToolBarPedestal();

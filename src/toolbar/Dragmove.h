@@ -13,8 +13,9 @@ class TMainWindowDlg;
 // further than the drag distance moves the button instead of clicking it: a
 // mark in the strip shows where it will land, and releasing there puts the
 // entry in that place. Moving past either end of the visible strip scrolls it.
-// Releasing well outside the toolbar asks whether to remove the entry;
-// releasing anywhere else, or Escape, cancels the move and writes nothing.
+// Releasing well outside the toolbar (beyond RemoveMargin) asks whether to
+// remove the entry; releasing anywhere else, or Escape, cancels the move and
+// writes nothing.
 // The move is the mouse's own business (no drag-and-drop data), so it cannot
 // be mistaken for files dropped from outside.
 class TEntryMover final : public QObject {

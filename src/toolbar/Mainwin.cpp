@@ -319,7 +319,9 @@ std::vector<TEntryPlan> TMainWindowDlg::ReadEntryPlans(bool& damaged) {
         RemoveAppEntry(n);
         continue;  // the entry behind it now has this number
       }
-      SetAppFileName(n, CurrentAppFile);
+      if (DialogChoice == 1) {
+        SetAppFileName(n, CurrentAppFile);
+      }  // a cancelled search keeps the entry as it stands
     }
 
     const QString library =
@@ -901,7 +903,7 @@ void TMainWindowDlg::AddNewSpeedButtonClick(QObject* /*sender*/) {
     return;
   }
   if (IsShortcut(fileName)) {
-    fileName = CutText(ResolveShortcut(fileName), 79);
+    fileName = ResolveShortcut(fileName);  // kept whole, up to the entry's own bound
     if (fileName == QLatin1String("ERROR")) {
       ShowShortcutMessage(this);
       return;

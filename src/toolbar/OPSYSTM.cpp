@@ -1,8 +1,8 @@
 #include "toolbar/OPSYSTM.h"
 
 #include "platform/base/ExitProcs.h"
+#include "platform/base/Seam.h"
 #include "platform/forms/MessageBox.h"
-#include "platform/system/Drives.h"
 
 #include <limits>
 
@@ -21,10 +21,17 @@ bool IsDriveLetter(QChar letter) { return letter >= u'A' && letter <= u'Z'; }
 
 }  // namespace
 
-TSystemInfo::TSystemInfo() {
+TSystemInfo::TSystemInfo() : drives_(Seam<IDriveService>::Get().Drives()) {
   DriveTable.fill('N');
   DriveCount = -1;
   Scan();
+}
+
+QString TSystemInfo::DriveRoot(QChar letter) const {
+  const int index = letter.toUpper().unicode() - u'C';
+  return index >= 0 && index < static_cast<int>(drives_.size())
+             ? drives_[static_cast<std::size_t>(index)].Root
+             : QString();
 }
 
 void TSystemInfo::Scan() {
@@ -33,10 +40,11 @@ void TSystemInfo::Scan() {
     const int position = letter - u'A';
     Check(IsDriveLetter(QChar(letter)), 1);
     Check(position < 27, 2);
-    if (DriveKind(QChar(letter)) != 0) {
+    const int16_t kind = DriveKind(QChar(letter));
+    if (kind != 0) {
       DriveTable[static_cast<std::size_t>(position)] = 'Y';
       ++DriveCount;
-      if (DriveFreeSpace(QChar(letter)) == -1) {
+      if (kind != 3 && DriveFreeSpace(QChar(letter)) == -1) {
         DriveTable[static_cast<std::size_t>(position)] = 'N';
         --DriveCount;
       }
@@ -58,16 +66,19 @@ QString TSystemInfo::DriveLetters() {
 int16_t TSystemInfo::DriveKind(QChar letter) {
   letter = letter.toUpper();
   Check(IsDriveLetter(letter), 20);
-  switch (GetDriveType(letter.unicode() - u'A')) {
-    case DRIVE_REMOVABLE:
-      return 1;
-    case DRIVE_FIXED:
-      return 2;
-    case DRIVE_REMOTE:
-      return 3;
-    default:
-      return 0;
+  const int index = letter.unicode() - u'C';
+  if (index < 0 || index >= static_cast<int>(drives_.size())) {
+    return 0;
   }
+  switch (drives_[static_cast<std::size_t>(index)].Kind) {
+    case TDriveKind::Removable:
+      return 1;
+    case TDriveKind::Fixed:
+      return 2;
+    case TDriveKind::Remote:
+      return 3;
+  }
+  return 0;
 }
 
 int32_t TSystemInfo::DriveFreeSpace(QChar letter) {
@@ -79,7 +90,8 @@ int32_t TSystemInfo::DriveFreeSpace(QChar letter) {
 
   // No "drive not ready" prompt while a removable drive without a disk is asked.
   const unsigned previousMode = SetErrorMode(SEM_FAILCRITICALERRORS);
-  const int64_t free = DiskFree(position + 1);
+  const QString root = DriveRoot(letter);
+  const int64_t free = root.isEmpty() ? -1 : Seam<IDriveService>::Get().FreeSpace(root);
   SetErrorMode(previousMode);
   if (free < 0) {
     return -1;

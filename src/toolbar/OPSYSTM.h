@@ -2,17 +2,28 @@
 
 // The drive table of the missing-application search: which drives C to Z
 // can be searched.
+//
+// The drives are read once, when the object is made; every question after
+// that is answered from that reading. A network drive counts as usable
+// without asking it for its free space: a server that has gone away can
+// keep that question waiting for ever.
+
+#include "platform/system/Drives.h"
 
 #include <QChar>
 #include <QString>
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class TSystemInfo {
  public:
   // Builds the table and scans the drives.
   TSystemInfo();
+
+  // The root of the drive with this letter as it was read, or "".
+  [[nodiscard]] QString DriveRoot(QChar letter) const;
 
   // The letters of the usable drives, in alphabetical order.
   QString DriveLetters();
@@ -26,4 +37,6 @@ class TSystemInfo {
 
  private:
   void Scan();
+
+  std::vector<TDrive> drives_;  // C first
 };

@@ -2,18 +2,139 @@
 
 #include "app/SharedState.h"
 #include "platform/base/Paths.h"
+#include "platform/base/Text.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/MessageBox.h"
-#include "platform/system/Drives.h"
 #include "platform/system/FileSearch.h"
+#include "toolbar/Findapp.h"
 #include "toolbar/OPSYSTM.h"
 #include "toolbar/Shortcut.h"
 
 #include "ui_FoundAppDlg.h"
 
+#include <QFile>
 #include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <utility>
+
+namespace {
+
+// How often the folder being searched is shown: often enough to look alive,
+// seldom enough not to flood the dialog on a fast disk.
+constexpr auto kFolderReportInterval = std::chrono::milliseconds(100);
+
+// How long a closing dialog waits for the search to notice: a walk stuck in a
+// dead network mount is left to end on its own.
+constexpr auto kStopWait = std::chrono::milliseconds(500);
+
+constexpr int kMaxPathLength = 255;
+
+}  // namespace
+
+// The search as it runs on its own thread. It holds nothing of the dialog's:
+// what it finds reaches the dialog as queued calls, and stops reaching it
+// once the dialog has let go.
+class TDriveSearch {
+ public:
+  TDriveSearch(TFoundAppDlg* dialog, QString mask) : dialog_(dialog), mask_(std::move(mask)) {}
+
+  void Run() {
+    {
+      TSystemInfo info;
+      const QString letters = info.DriveLetters();
+      Post([letters](TFoundAppDlg*) { DriveLetters = letters; });
+      for (const QChar letter : letters) {
+        if (stop_) {
+          break;
+        }
+        const QString root = info.DriveRoot(letter);
+        found_ = 0;
+        Post([root](TFoundAppDlg* dialog) { dialog->DriveStarted(root); });
+        SearchFiles(root, mask_, this, &TDriveSearch::Found, &TDriveSearch::Entered);
+        if (found_ > 0) {
+          break;  // later drives are not searched
+        }
+      }
+    }
+    Post([](TFoundAppDlg* dialog) { dialog->SearchEnded(); });
+    const std::lock_guard guard(doneLock_);
+    done_ = true;
+    doneChanged_.notify_all();
+  }
+
+  void Stop() { stop_ = true; }
+
+  // The dialog goes: nothing more is handed to it.
+  void LetGo() {
+    const std::lock_guard guard(dialogLock_);
+    dialog_ = nullptr;
+  }
+
+  bool WaitUntilDone(std::chrono::milliseconds limit) {
+    std::unique_lock lock(doneLock_);
+    return doneChanged_.wait_for(lock, limit, [this] { return done_; });
+  }
+
+ private:
+  void Post(std::function<void(TFoundAppDlg*)> call) {
+    const std::lock_guard guard(dialogLock_);
+    if (dialog_ == nullptr) {
+      return;
+    }
+    TFoundAppDlg* dialog = dialog_;
+    // Calls still queued when the dialog is destroyed are dropped with it;
+    // those that arrive after the user ended the search change nothing.
+    QMetaObject::invokeMethod(
+        dialog,
+        [dialog, call = std::move(call)] {
+          if (dialog->searching_) {
+            RunGuarded([&] { call(dialog); });
+          }
+        },
+        Qt::QueuedConnection);
+  }
+
+  static bool Found(const QByteArray& dir, const TSearchRec& entry, void* userValue) {
+    auto* self = static_cast<TDriveSearch*>(userValue);
+    if (self->stop_) {
+      return false;
+    }
+    ++self->found_;
+    QByteArray path = dir + entry.RawName;
+    self->Post([path = std::move(path)](TFoundAppDlg* dialog) { dialog->FileFound(path); });
+    return true;
+  }
+
+  static bool Entered(const QByteArray& dir, void* userValue) {
+    auto* self = static_cast<TDriveSearch*>(userValue);
+    if (self->stop_) {
+      return false;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now - self->lastReport_ >= kFolderReportInterval) {
+      self->lastReport_ = now;
+      self->Post([dir](TFoundAppDlg* dialog) { dialog->FolderEntered(dir); });
+    }
+    return true;
+  }
+
+  std::mutex dialogLock_;
+  TFoundAppDlg* dialog_;
+  const QString mask_;
+  std::atomic<bool> stop_{false};
+  int found_ = 0;
+  std::chrono::steady_clock::time_point lastReport_{};
+  std::mutex doneLock_;
+  std::condition_variable doneChanged_;
+  bool done_ = false;
+};
 
 TFoundAppDlg::TFoundAppDlg(QWidget* owner) : QDialog(owner), ui_(std::make_unique<Ui::FoundAppDlg>()) {
   ui_->setupUi(this);
@@ -21,9 +142,20 @@ TFoundAppDlg::TFoundAppDlg(QWidget* owner) : QDialog(owner), ui_(std::make_uniqu
   FixSize(*this);
   connect(ui_->Use_Btn, &QPushButton::clicked, this, [this] { RunGuarded([this] { Use_BtnClick(); }); });
   connect(ui_->Close_Btn, &QPushButton::clicked, this, [this] { RunGuarded([this] { Close_BtnClick(); }); });
+  connect(ui_->Cancel_Btn, &QPushButton::clicked, this,
+          [this] { RunGuarded([this] { Cancel_BtnClick(); }); });
 }
 
-TFoundAppDlg::~TFoundAppDlg() = default;
+TFoundAppDlg::~TFoundAppDlg() {
+  StopSearch();
+  if (worker_.joinable()) {
+    if (search_->WaitUntilDone(kStopWait)) {
+      worker_.join();
+    } else {
+      worker_.detach();  // it holds its own share of what it uses
+    }
+  }
+}
 
 void TFoundAppDlg::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
@@ -34,30 +166,55 @@ void TFoundAppDlg::showEvent(QShowEvent* event) {
   }
 }
 
-bool TFoundAppDlg::FoundAppAdd(const QString& dir, const TSearchRec& entry, void* dialog) {
-  auto* self = static_cast<TFoundAppDlg*>(dialog);
-  self->ui_->ListBox1->addItem(CutText(dir + entry.Name, 255));
-  return true;
+void TFoundAppDlg::FormActivate() {
+  if (search_ != nullptr) {
+    return;
+  }
+  ui_->Use_Btn->setEnabled(false);  // nothing to pick until the search is done
+  hourglass_ = std::make_unique<THourglass>();
+  searching_ = true;
+  search_ = std::make_shared<TDriveSearch>(this, ExtractFileName(SearchAppFile));
+  worker_ = std::thread([search = search_] { search->Run(); });
 }
 
-void TFoundAppDlg::FormActivate() {
-  TSystemInfo info;
-  DriveLetters = info.DriveLetters();
-  const QString mask = ExtractFileName(SearchAppFile);
-  for (const QChar letter : DriveLetters.str()) {
-    const QString root = DriveRoot(letter);
-    {
-      const THourglass hourglass;  // the only sign of progress while a drive is walked
-      ui_->ListBox1->clear();
-      ui_->ListBox1->setUpdatesEnabled(false);
-      SearchFiles(root, mask, this, &TFoundAppDlg::FoundAppAdd);
-      ui_->ListBox1->setUpdatesEnabled(true);
-      ui_->ListBox1->update();
-    }
-    if (ui_->ListBox1->count() > 0) {
-      break;
-    }
+void TFoundAppDlg::DriveStarted(const QString& root) {
+  ui_->ListBox1->clear();
+  folder_ = root;
+  ShowStatus();
+}
+
+void TFoundAppDlg::FolderEntered(const QByteArray& dir) {
+  folder_ = QFile::decodeName(dir);
+  ShowStatus();
+}
+
+void TFoundAppDlg::FileFound(const QByteArray& path) {
+  auto* row = new QListWidgetItem(QFile::decodeName(path));
+  row->setData(Qt::UserRole, path);
+  ui_->ListBox1->addItem(row);
+  ShowStatus();
+}
+
+void TFoundAppDlg::ShowStatus() {
+  const int found = ui_->ListBox1->count();
+  const QString count =
+      found == 1 ? QStringLiteral("1 file found") : QStringLiteral("%1 files found").arg(found);
+  if (!searching_) {
+    ui_->Status_Label->setText(count);
+    return;
   }
+  const QString prefix = QStringLiteral("Searching ");
+  const QString suffix = QStringLiteral(" - ") + count;
+  const QFontMetrics metrics(ui_->Status_Label->font());
+  const int room = ui_->Status_Label->width() - metrics.horizontalAdvance(prefix + suffix);
+  ui_->Status_Label->setText(prefix + metrics.elidedText(folder_, Qt::ElideMiddle, std::max(room, 0)) +
+                             suffix);
+}
+
+void TFoundAppDlg::SearchEnded() {
+  searching_ = false;
+  hourglass_.reset();
+  ShowStatus();
   if (ui_->ListBox1->count() == 0) {
     MessageBox(this, QStringLiteral("The missing application was not found!"), ProductTitle,
                MB_OK | MB_ICONINFORMATION);
@@ -65,22 +222,54 @@ void TFoundAppDlg::FormActivate() {
     done(QDialog::Rejected);
     return;
   }
+  ui_->Use_Btn->setEnabled(true);
   ui_->ListBox1->setCurrentRow(0);
   ui_->ListBox1->setFocus();
 }
 
-void TFoundAppDlg::Use_BtnClick() {
-  DialogChoice = 1;
-  if (QListWidgetItem* item = ui_->ListBox1->currentItem()) {
-    CurrentAppFile = item->text();
-  } else {
-    DialogChoice = 0;  // nothing picked: treated as closed without a choice
+void TFoundAppDlg::StopSearch() {
+  if (search_ != nullptr) {
+    search_->Stop();
+    search_->LetGo();
   }
+  searching_ = false;
+  hourglass_.reset();
+}
+
+void TFoundAppDlg::Use_BtnClick() {
+  QListWidgetItem* item = ui_->ListBox1->currentItem();
+  if (item == nullptr) {
+    StopSearch();
+    DialogChoice = 0;  // nothing picked: treated as closed without a choice
+    done(QDialog::Accepted);
+    return;
+  }
+  const QByteArray path = item->data(Qt::UserRole).toByteArray();
+  const QString text = QFile::decodeName(path);
+  // The entry keeps the path as text of at most 255 characters; one that
+  // would not name this very file there is refused rather than stored broken.
+  if (QFile::encodeName(text) != path || CutText(text, kMaxPathLength) != text) {
+    MessageBox(this,
+               QStringLiteral("Kelpdock cannot keep this path: its name is not valid UTF-8 or longer than "
+                              "255 characters. Rename the file or its folder, or pick another one."),
+               ProductTitle, MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  StopSearch();
+  DialogChoice = 1;
+  CurrentAppFile = text;
   done(QDialog::Accepted);
 }
 
 void TFoundAppDlg::Close_BtnClick() {
+  StopSearch();
   DialogChoice = 0;
+  done(QDialog::Rejected);
+}
+
+void TFoundAppDlg::Cancel_BtnClick() {
+  StopSearch();
+  DialogChoice = kKeepEntry;
   done(QDialog::Rejected);
 }
 

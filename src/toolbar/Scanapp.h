@@ -3,8 +3,11 @@
 #include <QDialog>
 
 #include <memory>
+#include <thread>
 
-struct TSearchRec;
+class QByteArray;
+class THourglass;
+class TDriveSearch;
 
 namespace Ui {
 class FoundAppDlg;
@@ -13,7 +16,12 @@ class FoundAppDlg;
 // The search for a missing program: the usable drives are searched in order
 // for files named like SearchAppFile, stopping after the first drive with a
 // match; the user picks one. DialogChoice: 1 with the pick in CurrentAppFile,
-// 0 when nothing was found or the user closed the dialog.
+// 0 when nothing was found or the user closed the dialog, kKeepEntry
+// (Findapp.h) when the user cancelled.
+//
+// The drives are walked beside the user interface, so the dialog keeps
+// painting, shows the folder being searched and the files found so far, and
+// answers its buttons while a drive is walked.
 class TFoundAppDlg final : public QDialog {
   Q_OBJECT
 
@@ -21,18 +29,34 @@ class TFoundAppDlg final : public QDialog {
   explicit TFoundAppDlg(QWidget* owner);
   ~TFoundAppDlg() override;
 
+  // Starts the search; it runs once, when the dialog is first shown.
   void FormActivate();
   void Use_BtnClick();
   void Close_BtnClick();
+  void Cancel_BtnClick();
 
-  // The search callback: lists every match on the drive.
-  static bool FoundAppAdd(const QString& dir, const TSearchRec& entry, void* dialog);
+  [[nodiscard]] bool Searching() const { return search_ != nullptr && searching_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
   void reject() override;
 
  private:
+  friend class TDriveSearch;
+  // What the search reports, in this thread.
+  void DriveStarted(const QString& root);
+  void FolderEntered(const QByteArray& dir);
+  void FileFound(const QByteArray& path);
+  void SearchEnded();
+
+  void StopSearch();
+  void ShowStatus();
+
   std::unique_ptr<Ui::FoundAppDlg> ui_;
   bool searched_ = false;
+  bool searching_ = false;
+  QString folder_;  // the folder being searched, as shown
+  std::shared_ptr<TDriveSearch> search_;
+  std::thread worker_;
+  std::unique_ptr<THourglass> hourglass_;
 };

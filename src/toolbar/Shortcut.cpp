@@ -28,14 +28,16 @@ const QString kError = QStringLiteral("ERROR");
 
 struct TSearchContext {
   TSearchCallback Callback = nullptr;
+  TSearchProgress Progress = nullptr;
   void* UserValue = nullptr;
-  QString StartDir;
+  QByteArray StartDir;
   QString Mask;
   TNameMask CompiledMask{QString()};
-  QSet<QString> MountPoints;
+  QSet<QByteArray> MountPoints;
 };
 
-TSearchContext* currentSearch = nullptr;
+// Per thread: the drive search runs beside the user interface.
+thread_local TSearchContext* currentSearch = nullptr;
 
 bool IsAsciiLetter(QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 
@@ -126,12 +128,23 @@ QString ResolveShortcut(const QString& path) {
   return ShortcutTarget.str();
 }
 
-bool ShortcutFound(const QString& dir, const TSearchRec& entry, void* /*userValue*/) {
-  ShortcutTarget = dir + entry.Name;
+QString FoundPathText(const QByteArray& dir, const TSearchRec& entry) {
+  const QByteArray path = dir + entry.RawName;
+  const QString text = QFile::decodeName(path);
+  return QFile::encodeName(text) == path ? text : QString();
+}
+
+bool ShortcutFound(const QByteArray& dir, const TSearchRec& entry, void* /*userValue*/) {
+  const QString path = FoundPathText(dir, entry);
+  if (path.isEmpty()) {
+    return true;  // no name we could keep: look on
+  }
+  ShortcutTarget = path;
   return false;
 }
 
-void SearchFiles(const QString& startDir, const QString& mask, void* userValue, TSearchCallback callback) {
+void SearchFiles(const QString& startDir, const QString& mask, void* userValue, TSearchCallback callback,
+                 TSearchProgress progress) {
   if (callback == nullptr) {
     return;
   }
@@ -153,25 +166,30 @@ void SearchFiles(const QString& startDir, const QString& mask, void* userValue, 
 
   TSearchContext context;
   context.Callback = callback;
+  context.Progress = progress;
   context.UserValue = userValue;
-  context.StartDir = dir;
+  context.StartDir = QFile::encodeName(dir);
   context.Mask = mask.isEmpty() ? QStringLiteral("*.*") : mask;
   context.CompiledMask = TNameMask(context.Mask);
-  const QStringList mountPoints = Seam<IDriveService>::Get().MountPoints();
-  context.MountPoints = QSet<QString>(mountPoints.begin(), mountPoints.end());
+  for (const QString& point : Seam<IDriveService>::Get().MountPoints()) {
+    context.MountPoints.insert(QFile::encodeName(point));
+  }
 
   // A callback may search on its own account, or throw the platform error.
   struct TRestore {
     TSearchContext* Outer;
     ~TRestore() { currentSearch = Outer; }
   } restore{std::exchange(currentSearch, &context)};
-  SearchDirectory(dir, kMaxPathLength, context.Mask);
+  SearchDirectory(context.StartDir, kMaxPathLength, context.Mask);
 }
 
-bool SearchDirectory(const QString& dir, int maxLength, const QString& mask) {
+bool SearchDirectory(const QByteArray& dir, int maxLength, const QString& mask) {
   const TSearchContext* const context = currentSearch;
-  if (context == nullptr || !dir.endsWith(u'/')) {
-    return true;  // a path cut at the length bound lists nothing
+  if (context == nullptr || !dir.endsWith('/')) {
+    return true;
+  }
+  if (context->Progress != nullptr && !context->Progress(dir, context->UserValue)) {
+    return false;
   }
   std::optional<TNameMask> otherMask;
   if (mask != context->Mask) {
@@ -189,8 +207,8 @@ bool SearchDirectory(const QString& dir, int maxLength, const QString& mask) {
       continue;
     }
     TSearchRec entry;
-    if (!listing.Record(i, entry) || (entry.Attr & (faDirectory | faVolumeID)) != 0) {
-      continue;  // gone, or a link to a directory
+    if (!listing.Record(i, entry) || entry.Broken || (entry.Attr & (faDirectory | faVolumeID)) != 0) {
+      continue;  // gone, a link that leads nowhere, or a link to a directory
     }
     goOn = context->Callback(dir, entry, context->UserValue);
   }
@@ -201,7 +219,13 @@ bool SearchDirectory(const QString& dir, int maxLength, const QString& mask) {
     if (listing.Kind(i) != TDirectoryListing::TKind::Directory) {
       continue;
     }
-    const QString sub = CutText(dir + listing.Name(i) + u'/', maxLength);
+    QByteArray sub = dir;
+    sub.append(listing.RawName(i), static_cast<qsizetype>(listing.RawLength(i)));
+    sub.append('/');
+    // A path longer than the bound would be cut, and a cut path lists nothing.
+    if (const QString text = QFile::decodeName(sub); CutText(text, maxLength).size() != text.size()) {
+      continue;
+    }
     if (context->MountPoints.contains(sub)) {
       continue;  // another file system: a drive of its own, or none
     }

@@ -11,16 +11,28 @@
 // before anything in its subdirectories, and the subdirectories depth first
 // in the order the file system lists them. It never enters a symbolic link
 // nor the mount point of another file system, and directory paths stop at
-// 255 characters: a deeper directory is not searched.
+// 255 characters: a deeper directory is not searched. Links that lead
+// nowhere (dangling, or a loop) are never reported. Directories are carried
+// as the file system's bytes, so a name that is not UTF-8 is searched too.
 
 #include "platform/system/FileSearch.h"
 
 #include <QString>
 
-// Called for every file found: dir is its directory, ending in "/"; entry the
-// file; userValue what the caller gave SearchFiles (the search dialog passes
-// itself). Returns true to go on, false to end the whole search.
-using TSearchCallback = bool (*)(const QString& dir, const TSearchRec& entry, void* userValue);
+// Called for every file found: dir is its directory as the file system's
+// bytes, ending in "/"; entry the file; userValue what the caller gave
+// SearchFiles (the search dialog passes itself). Returns true to go on, false
+// to end the whole search.
+using TSearchCallback = bool (*)(const QByteArray& dir, const TSearchRec& entry, void* userValue);
+
+// Called as the search enters a directory (bytes, ending in "/"), before its
+// files are listed: false ends the whole search.
+using TSearchProgress = bool (*)(const QByteArray& dir, void* userValue);
+
+// The full path of a found file as text, or "" when its bytes have no exact
+// text form (a name that is not UTF-8): such a path cannot be kept in the
+// preferences file without naming another file.
+QString FoundPathText(const QByteArray& dir, const TSearchRec& entry);
 
 // The target's full path, or "ERROR" when it cannot be found (the file
 // cannot be read, is no regular file, or holds no usable name).
@@ -29,13 +41,16 @@ QString ResolveShortcut(const QString& path);
 // Calls callback for every file below startDir whose name matches mask,
 // until it returns false or the tree is exhausted. An empty startDir is the
 // current directory; a start written the DOS way ("D:\" or "D:\TOOLS") is on
-// that drive. An empty mask is "*.*".
-void SearchFiles(const QString& startDir, const QString& mask, void* userValue, TSearchCallback callback);
+// that drive. An empty mask is "*.*". progress, when given, hears of every
+// directory entered.
+void SearchFiles(const QString& startDir, const QString& mask, void* userValue, TSearchCallback callback,
+                 TSearchProgress progress = nullptr);
 
 // The step of SearchFiles for one directory (dir ends in "/"): false when the
-// callback has ended the search. Outside a SearchFiles call it does nothing.
-bool SearchDirectory(const QString& dir, int maxLength, const QString& mask);
+// callback has ended the search. Outside a SearchFiles call (on this thread)
+// it does nothing.
+bool SearchDirectory(const QByteArray& dir, int maxLength, const QString& mask);
 
 // The callback of ResolveShortcut: keeps the first file found in
 // ShortcutTarget and ends the search.
-bool ShortcutFound(const QString& dir, const TSearchRec& entry, void* userValue);
+bool ShortcutFound(const QByteArray& dir, const TSearchRec& entry, void* userValue);

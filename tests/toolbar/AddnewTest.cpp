@@ -7,8 +7,10 @@
 #include "platform/forms/Image.h"
 #include "platform/forms/Panel.h"
 #include "platform/forms/SpeedButton.h"
+#include "platform/forms/WinHelp.h"
 #include "support/DialogDriver.h"
 #include "support/Geometry.h"
+#include "support/ModalHelper.h"
 #include "support/TestRegistry.h"
 #include "toolbar/Mainwin.h"
 
@@ -17,6 +19,7 @@
 #include <unistd.h>
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -368,6 +371,126 @@ class AddnewTest : public QObject {
     }
     QCOMPARE(runs.size(), size_t(1));
     QCOMPARE(runs[0].Args, QStringList{"--from-drop"});
+  }
+
+  // A shortcut picked in the Open dialog is resolved, and a long target is
+  // kept whole.
+  void aShortcutPickedInTheOpenDialogKeepsItsWholeTarget() {
+    TProgramDir dir;
+    QString folder = QStringLiteral("programs");
+    while (dir.Path(folder + QStringLiteral("/MAIL.EXE")).size() < 120) {
+      folder += QStringLiteral("_x");
+    }
+    QVERIFY(QDir().mkpath(dir.Path(folder)));
+    const QString target = dir.Program(folder + QStringLiteral("/MAIL.EXE"));
+    QVERIFY(target.size() >= 120);
+    const QString shortcut = dir.Path(QStringLiteral("mail.LNK"));
+    QFile file(shortcut);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("L\0\0\0junk\0", 10) + target.toUtf8() + QByteArray(24, '\0'));
+    file.close();
+    TMainWindowDlg window;
+    window.show();
+    QString offered;
+    OnNextModal([&](QWidget* open) {
+      auto* files = qobject_cast<QFileDialog*>(open);
+      QVERIFY(files != nullptr);
+      OnNextModal([&](QWidget* add) {
+        offered = Text(add, "CommandLineEdit");
+        UseAddDialog(add);
+      });
+      files->selectFile(shortcut);
+      QMetaObject::invokeMethod(files, "accept");
+    });
+    QTest::mouseClick(window.AddNewSpeedButton(), Qt::LeftButton);
+    QCOMPARE(PendingModalAnswers(), 0);
+    QCOMPARE(offered, target);
+    QVERIFY(dir.IniText().contains("AppFileName=" + target.toUtf8() + "\n"));
+  }
+
+  // Help shows the contents and leaves the dialog open; a typed style is
+  // always stored as one of the three items.
+  void helpAndTypedStyles_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::newRow("other case") << "maximized" << QByteArray("Maximized");
+    QTest::newRow("blanks around") << " MINIMIZED " << QByteArray("Minimized");
+    QTest::newRow("no such style") << "sideways" << QByteArray("Normal");
+  }
+  void helpAndTypedStyles() {
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, stored);
+    TProgramDir dir;
+    const QString program = dir.Program(QStringLiteral("MAIL.EXE"));
+    TRecordingHelpViewer viewer;
+    ScopedOverride<IHelpViewer> seam(viewer);
+    TMainWindowDlg window;
+    window.show();
+    bool openAfterHelp = false;
+    OnNextModal([&](QWidget* add) {
+      ClickButton(add, QStringLiteral("Help_Btn"));
+      openAfterHelp = add->isVisible();
+      TypeInto(add, QStringLiteral("AppWindowStyleComboBox"), typed);
+      ClickButton(add, QStringLiteral("Use_Btn"));
+    });
+    DropFiles(window.MainToolBarPanel(), {program});
+    QVERIFY(openAfterHelp);
+    QCOMPARE(viewer.Calls.size(), size_t(1));
+    QCOMPARE(viewer.Calls[0].Command, HELP_INDEX);
+    QCOMPARE(viewer.Calls[0].Data, 2u);
+    QVERIFY(dir.IniText().contains("AppWindowStyle=" + stored + "\n"));
+  }
+
+  // What the user does to the path in the command-line box: parameters behind
+  // it, another program, or no program at all (refused, the dialog stays).
+  void anEditedPathInTheCommandLine_data() {
+    QTest::addColumn<QString>("box");  // %1 the dropped program, %2 another one
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("parameters");
+    QTest::newRow("parameters behind the path") << "%1 -x"
+                                                << "%1" << QByteArray(" -x");
+    QTest::newRow("another program") << "%2 --mail"
+                                     << "%2" << QByteArray(" --mail");
+    QTest::newRow("a path that names nothing") << "/nowhere/MAIL.EXE -x"
+                                               << "" << QByteArray();
+    QTest::newRow("a cut path") << "%1"
+                                << "" << QByteArray();
+  }
+  void anEditedPathInTheCommandLine() {
+    QFETCH(QString, box);
+    QFETCH(QString, file);
+    QFETCH(QByteArray, parameters);
+    TProgramDir dir;
+    const QString program = dir.Program(QStringLiteral("MAIL.EXE"));
+    const QString other = dir.Program(QStringLiteral("NEWS.EXE"));
+    if (QTest::currentDataTag() == QByteArray("a cut path")) {
+      box = program.chopped(4) + QStringLiteral(" -x");  // "MAIL -x": the path's end edited away
+    }
+    box = box.arg(program, other);
+    file = file.arg(program, other);
+    TMainWindowDlg window;
+    window.show();
+    bool stayedOpen = false;
+    OnNextModal([&](QWidget* add) {
+      TypeInto(add, QStringLiteral("CommandLineEdit"), box);
+      ClickButton(add, QStringLiteral("Use_Btn"));
+      stayedOpen = add->isVisible();
+      if (stayedOpen) {
+        ClickButton(add, QStringLiteral("Cancel_Btn"));
+      }
+    });
+    DropFiles(window.MainToolBarPanel(), {program});
+    const QByteArray text = dir.IniText();
+    if (file.isEmpty()) {
+      QVERIFY(stayedOpen);
+      QCOMPARE(dir.Boxes.Texts.size(), 1);
+      QVERIFY(dir.Boxes.Texts.at(0).startsWith(QStringLiteral("There is no file ")));
+      QVERIFY(!text.contains("[App1]"));
+    } else {
+      QVERIFY(!stayedOpen);
+      QVERIFY(text.contains("AppFileName=" + file.toUtf8() + "\n"));
+      QVERIFY(text.contains("AppCommandLine=" + parameters + "\n"));
+    }
   }
 };
 

@@ -128,7 +128,7 @@ class DragmoveTest : public QObject {
     QCOMPARE(FirstVisibleEntry, int16_t(1));  // rebuilt as after Change Order
   }
 
-  void escapeCancelsASlipDoesNotRemove() {
+  void escapeOrASlipCancels() {
     TDragFixture fx(3);
     const QByteArray before = fx.dir.IniText();
     fx.Press(1);
@@ -141,14 +141,17 @@ class DragmoveTest : public QObject {
     QCOMPARE(fx.dir.IniText(), before);
     QVERIFY(fx.starts.Files.isEmpty());
 
-    // Released just below the toolbar, within the margin: a slip that still
-    // places the button, and asks nothing.
+    // Released just below the toolbar: within the margin, a slip that
+    // neither moves nor removes.
     fx.Press(1);
+    fx.MoveTo(fx.At(2));
+    QVERIFY(fx.Mark()->isVisible());
     const QPoint below(fx.At(2).x(), fx.window->height() + 20);
     fx.MoveTo(below);
-    QVERIFY(fx.Mark()->isVisible());
+    QVERIFY(!fx.Mark()->isVisible());
     fx.Release(below);
-    QTRY_COMPARE(EntryList(), Numbered({2, 1, 3}));
+    QTest::qWait(20);
+    QCOMPARE(fx.dir.IniText(), before);
   }
 
   void aClickStillStartsTheProgram() {

@@ -11,6 +11,8 @@
 #include <QTest>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -22,6 +24,27 @@ class TRecordingBox final : public IMessageBoxService {
     return IDOK;
   }
   QStringList Shown;
+};
+
+// Counts what the drive table asks of the drive service.
+class TCountingDrives final : public IDriveService {
+ public:
+  explicit TCountingDrives(std::vector<TDrive> drives) : drives_(std::move(drives)) {}
+  std::vector<TDrive> Drives() override {
+    ++Readings;
+    return drives_.Drives();
+  }
+  int64_t FreeSpace(const QString& root) override {
+    Asked << root;
+    return drives_.FreeSpace(root);
+  }
+  QStringList MountPoints() override { return drives_.MountPoints(); }
+
+  int Readings = 0;
+  QStringList Asked;
+
+ private:
+  TFixedDrives drives_;
 };
 
 class TThrowingEnd final : public IProgramEnd {
@@ -75,6 +98,24 @@ class OPSYSTMTest : public QObject {
     TSystemInfo empty;
     QCOMPARE(empty.DriveCount, int16_t(0));
     QCOMPARE(empty.DriveLetters(), QString());
+  }
+
+  // One reading of the drives serves the whole table, and a network drive is
+  // never asked for its free space (a dead server would keep the question).
+  void oneReadingAndNoQuestionToTheNetwork() {
+    QTemporaryDir tmp;
+    const QString local = tmp.path() + QStringLiteral("/c/");
+    const QString remote = tmp.path() + QStringLiteral("/share/");
+    QVERIFY(QDir().mkpath(local) && QDir().mkpath(remote));
+    TCountingDrives drives({{local, TDriveKind::Fixed}, {remote, TDriveKind::Remote}});
+    ScopedOverride<IDriveService> use(drives);
+    TSystemInfo info;
+    QCOMPARE(info.DriveLetters(), QStringLiteral("CD"));
+    QCOMPARE(info.DriveKind(QChar(u'D')), int16_t(3));
+    QCOMPARE(info.DriveRoot(QChar(u'd')), remote);
+    QVERIFY(info.DriveFreeSpace(QChar(u'C')) > 0);
+    QCOMPARE(drives.Readings, 1);
+    QVERIFY(!drives.Asked.contains(remote));
   }
 
   void failedChecksEndTheProgram_data() {

@@ -9,7 +9,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -21,13 +24,13 @@ void MakeFile(const QString& path, const QByteArray& bytes = {}) {
   QCOMPARE(file.write(bytes), bytes.size());
 }
 
-bool Record(const QString& dir, const TSearchRec& entry, void* found) {
-  static_cast<QStringList*>(found)->append(dir + entry.Name);
+bool Record(const QByteArray& dir, const TSearchRec& entry, void* found) {
+  static_cast<QStringList*>(found)->append(QFile::decodeName(dir) + entry.Name);
   return true;
 }
 
-bool StopAtOnce(const QString& dir, const TSearchRec& entry, void* found) {
-  static_cast<QStringList*>(found)->append(dir + entry.Name);
+bool StopAtOnce(const QByteArray& dir, const TSearchRec& entry, void* found) {
+  static_cast<QStringList*>(found)->append(QFile::decodeName(dir) + entry.Name);
   return false;
 }
 
@@ -224,11 +227,48 @@ class ShortcutTest : public QObject {
     QVERIFY(QFile::link(root + QStringLiteral("real"), root + QStringLiteral("dir.exe")));
     QVERIFY(QFile::link(root + QStringLiteral("real/app.exe"), root + QStringLiteral("alias.exe")));
     QVERIFY(QFile::link(root + QStringLiteral("nowhere"), root + QStringLiteral("dangling.exe")));
+    QVERIFY(QFile::link(root + QStringLiteral("loop.exe"), root + QStringLiteral("loop.exe")));
+    QVERIFY(QFile::link(root + QStringLiteral("ping.exe"), root + QStringLiteral("pong.exe")));
+    QVERIFY(QFile::link(root + QStringLiteral("pong.exe"), root + QStringLiteral("ping.exe")));
     QStringList found = Search(root, QStringLiteral("*.exe"));
     found.sort();
-    // A link to a file is a file; a link to a directory is neither a match nor entered.
-    QCOMPARE(found, (QStringList{root + QStringLiteral("alias.exe"), root + QStringLiteral("dangling.exe"),
-                                 root + QStringLiteral("real/app.exe")}));
+    // A link to a file is a file; a link to a directory is neither a match nor
+    // entered; a link that leads nowhere is no program.
+    QCOMPARE(found, (QStringList{root + QStringLiteral("alias.exe"), root + QStringLiteral("real/app.exe")}));
+  }
+
+  // Names that are not UTF-8 are searched and reported by their bytes.
+  void namesThatAreNotUtf8() {
+    const QByteArray root = QFile::encodeName(tmp_->path()) + "/bytes/";
+    const QByteArray odd = root + "caf\xe9/";
+    QVERIFY(QDir().mkpath(QFile::decodeName(root)));
+    QCOMPARE(::mkdir(odd.constData(), 0700), 0);
+    for (const QByteArray& path : {odd + "app.exe", root + "n\xfc.exe", root + "plain.exe"}) {
+      const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+      QVERIFY(fd >= 0);
+      ::close(fd);
+    }
+    struct TFound {
+      QList<QByteArray> Paths;
+      QStringList Texts;
+    } found;
+    SearchFiles(QFile::decodeName(root), QStringLiteral("*.exe"), &found,
+                [](const QByteArray& dir, const TSearchRec& entry, void* user) {
+                  auto* into = static_cast<TFound*>(user);
+                  into->Paths << dir + entry.RawName;
+                  into->Texts << FoundPathText(dir, entry);
+                  return true;
+                });
+    QList<QByteArray> paths = found.Paths;
+    std::sort(paths.begin(), paths.end());
+    QCOMPARE(paths, (QList<QByteArray>{odd + "app.exe", root + "n\xfc.exe", root + "plain.exe"}));
+    for (const QByteArray& path : paths) {
+      struct stat st {};
+      QCOMPARE(::lstat(path.constData(), &st), 0);
+    }
+    // Only the UTF-8 path has a text form that names the file.
+    found.Texts.removeAll(QString());
+    QCOMPARE(found.Texts, QStringList{QFile::decodeName(root) + QStringLiteral("plain.exe")});
   }
 
   void pathsStopAt255() {

@@ -142,8 +142,11 @@ bool TNameMask::Matches(const char* name, std::size_t length) const {
          Glob(asciiMask_.constData(), maskLength - 2, name, length, FoldAscii);
 }
 
-TDirectoryListing::TDirectoryListing(const QString& dir, bool noFollow) {
-  dir_ = QFile::encodeName(dir.isEmpty() ? QStringLiteral("./") : dir);
+TDirectoryListing::TDirectoryListing(const QString& dir, bool noFollow)
+    : TDirectoryListing(QFile::encodeName(dir), noFollow) {}
+
+TDirectoryListing::TDirectoryListing(const QByteArray& dir, bool noFollow) {
+  dir_ = dir.isEmpty() ? QByteArray("./") : dir;
   QByteArray openPath = dir_;
   if (noFollow) {
     // A trailing "/" would make the kernel follow a link whatever the flags say.
@@ -206,13 +209,17 @@ bool TDirectoryListing::Record(int i, TSearchRec& rec) const {
   if (::lstat(path.constData(), &st) != 0) {
     return false;
   }
+  bool broken = false;
   if (S_ISLNK(st.st_mode)) {
     struct stat target {};
     if (::stat(path.constData(), &target) == 0) {
       st = target;  // a link shows what it points to; a dangling one shows itself
+    } else {
+      broken = true;
     }
   }
-  rec.Name = Name(i);
+  rec.RawName = QByteArray(RawName(i), static_cast<qsizetype>(RawLength(i)));
+  rec.Name = QFile::decodeName(rec.RawName);
   rec.Attr = 0;
   if (S_ISDIR(st.st_mode)) {
     rec.Attr |= faDirectory;
@@ -223,6 +230,7 @@ bool TDirectoryListing::Record(int i, TSearchRec& rec) const {
   rec.Size = S_ISDIR(st.st_mode) ? 0 : static_cast<int64_t>(st.st_size);
   rec.Time = PackedTime(st.st_mtime);
   rec.Link = link;
+  rec.Broken = broken;
   return true;
 }
 

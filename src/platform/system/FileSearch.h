@@ -42,12 +42,17 @@ struct TFindState;
 // counterpart here and stay clear. Size and Time are those of the entry, or of
 // its target for a link; Time is the date and time of the last change in the
 // packed DOS form (local time; 0 before 1980).
+//
+// Name is for showing; RawName is the name as the file system stores it, which
+// need not be UTF-8: only RawName names the entry exactly.
 struct TSearchRec {
   QString Name;
+  QByteArray RawName;
   uint8_t Attr = 0;
   int64_t Size = 0;
   int32_t Time = 0;
-  bool Link = false;  // a symbolic link: listed, never to be entered
+  bool Link = false;    // a symbolic link: listed, never to be entered
+  bool Broken = false;  // a link that leads nowhere (dangling, or a loop)
   std::shared_ptr<TFindState> FindHandle;
 };
 
@@ -94,6 +99,8 @@ class TDirectoryListing {
   // gives an empty listing (a search below its start never enters links, even
   // when one appears after the parent was read).
   explicit TDirectoryListing(const QString& dir, bool noFollow = false);
+  // dir as the file system's bytes.
+  explicit TDirectoryListing(const QByteArray& dir, bool noFollow = false);
 
   [[nodiscard]] bool Ok() const { return ok_; }
   [[nodiscard]] int Count() const { return static_cast<int>(kinds_.size()); }
