@@ -5,11 +5,17 @@
 # Xvfb is there) on a private X server. Reports the median wall time, CPU time
 # and peak memory of each and how they compare with the aim (at most 1.3 times the
 # time, at most 10 MB more memory). It measures; it never fails a build.
-# Usage: bench/startup.sh [build-dir] [runs]
+# Usage: bench/startup.sh [build-dir] [runs] [entries]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/default}
 runs=${2:-21}
+entries=${3:-100}
+if ! [[ "$entries" =~ ^[0-9]+$ ]] || [ "$entries" -gt 100 ]; then
+  echo "startup.sh: entries must be 0 to 100 (got $entries): with more the toolbar shows its limit" \
+    "message, which waits for a click" >&2
+  exit 1
+fi
 
 cmake --build "$build" --target startup_kelpdock startup_bare startup_runner kd_generated_resources -j 6 >/dev/null
 kelpdock="$build/bench/startup_kelpdock"
@@ -25,7 +31,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The program directory: the icon library beside the program and 100 entries,
+# The program directory: the icon library beside the program and the entries,
 # each with a program file of its own (a PE file with icons).
 dir="$work/prog"
 mkdir -p "$dir" "$work/runtime"
@@ -33,8 +39,8 @@ chmod 700 "$work/runtime"
 cp "$library" "$dir/KDICOLIB.DLL"
 ln -s KDICOLIB.DLL "$dir/kdicolib.dll"
 {
-  printf '[Settings]\nWindowPlacement=3\n[AppsInfo]\nTotalNumber=100\n'
-  for k in $(seq 1 100); do
+  printf '[Settings]\nWindowPlacement=3\n[AppsInfo]\nTotalNumber=%d\n' "$entries"
+  for k in $(seq 1 "$entries"); do
     file=$(printf '%s/APP%03d.EXE' "$dir" "$k")
     cp "$library" "$file"
     printf '[App%d]\nAppCaption=Application %d\nAppFileName=%s\nAppFileIconIndex=%d\n' "$k" "$k" "$file" $((k % 16))
@@ -44,7 +50,7 @@ cp "$dir/kelpdock.ini" "$work/kelpdock.ini.orig"
 
 bench_platform() {
   echo "$1, whole processes, interleaved:"
-  QT_QPA_PLATFORM=$1 XDG_RUNTIME_DIR="$work/runtime" "$runner" "$runs" expect=buttons=100 \
+  QT_QPA_PLATFORM=$1 XDG_RUNTIME_DIR="$work/runtime" "$runner" "$runs" expect=buttons="$entries" \
     "bare Qt window" "$bare" -- "kelpdock toolbar" "$kelpdock" "$dir"
   if ! cmp -s "$dir/kelpdock.ini" "$work/kelpdock.ini.orig"; then
     echo "  note: start-up changed kelpdock.ini" >&2

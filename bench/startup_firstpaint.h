@@ -1,13 +1,16 @@
 #pragma once
 
 // Shared by the two start-up programs: the process ends right after the first
-// paint of its window, gives up when nothing is painted (a dialog waiting for
-// an answer, a display that never exposes), and tells on stdout how long its
-// steps took since main() began, as "name_ms=value" lines.
+// paint of its window, gives up when nothing is painted (a display that never
+// exposes), and tells on stdout how long its steps took since main() began, as
+// "name_ms=value" lines. A dialog that comes up during start-up ends it at once
+// with a message naming the dialog.
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QLabel>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -24,6 +27,37 @@ class TStartupClock {
 
  private:
   QElapsedTimer clock_;
+};
+
+// A dialog during start-up (too many entries, a missing program, no icon)
+// would wait for a click that never comes: this says which dialog it is and
+// ends the process. Make it before the window, whose creation may ask.
+class TEndOnDialog final : public QObject {
+ public:
+  TEndOnDialog() : QObject(qApp) {
+    auto* watch = new QTimer(this);
+    connect(watch, &QTimer::timeout, this, [] {
+      if (const QWidget* dialog = QApplication::activeModalWidget()) {
+        std::fprintf(stderr, "a dialog came up during start-up, which the bench cannot answer: %s\n",
+                     qPrintable(DialogText(dialog)));
+        std::_Exit(3);
+      }
+    });
+    watch->start(20);
+  }
+
+ private:
+  // The dialog's caption and the texts of its labels.
+  static QString DialogText(const QWidget* dialog) {
+    QStringList texts{QStringLiteral("\"") + dialog->windowTitle() + QStringLiteral("\"")};
+    const QList<QLabel*> labels = dialog->findChildren<QLabel*>();
+    for (const QLabel* label : labels) {
+      if (!label->text().isEmpty()) {
+        texts << label->text();
+      }
+    }
+    return texts.join(QStringLiteral(" / "));
+  }
 };
 
 class TQuitOnFirstPaint final : public QObject {

@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
   }
   const TStartupClock clock;
   QApplication app(argc, argv);
+  const TEndOnDialog endOnDialog;
   clock.Phase("application");
   TFixedProgramPath path(QFile::decodeName(argv[1]) + QStringLiteral("/kelpdock"));
   ScopedOverride<IProgramPath> seam(path);

@@ -47,6 +47,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdlib>
@@ -254,8 +255,8 @@ void TMainWindowDlg::ComputeIdealToolBarWidth() { ToolBarWidth = WidthForCount(M
 
 int16_t TMainWindowDlg::ComputeMaxBarWidth() {
   // The least count whose strip reaches the screen's width, and two buttons
-  // fewer: bounded by the screen whatever count was stored, so the window
-  // always fits. The result is the shown count only; the stored preference
+  // fewer: found from nothing, so that no stored count can push it past the
+  // screen. The result is the shown count only; the stored preference
   // MaxIconsShown stays as the user chose it.
   const int screen = GetSystemMetrics(SM_CXSCREEN);
   int n = 0;
@@ -263,7 +264,23 @@ int16_t TMainWindowDlg::ComputeMaxBarWidth() {
     ++n;
   }
   n -= 2;
+  // Two buttons leave too little room for the arrows, the command column and
+  // the frame on some screens: the whole window must fit.
+  const int A = ui_->AddNewSpeedButton->width();
+  while (n > 0 && 2 * A + WidthForCount(n) + 14 + FrameWidth() > screen) {
+    --n;
+  }
   return WidthForCount(std::min<int>(n, TotalNumber));
+}
+
+// The width the window system's frame adds to the window: as it is once
+// shown, and before that the platform's frame metric on both sides.
+int TMainWindowDlg::FrameWidth() const {
+  const QWindow* handle = windowHandle();
+  if (isVisible() && handle != nullptr && !handle->frameMargins().isNull()) {
+    return handle->frameMargins().left() + handle->frameMargins().right();
+  }
+  return 2 * GetSystemMetrics(SM_CXFRAME);
 }
 
 void TMainWindowDlg::SetupMainToolBar() {
@@ -432,21 +449,27 @@ void TMainWindowDlg::CreateEntryButtons(const std::vector<TEntryPlan>& plans) {
                                    GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
     button->setObjectName(QStringLiteral("AppSpeedButton") + QString::number(plan.Number));
     button->setText(QString());
-    button->show();
+    // A button out of view is made hidden: showing costs as much as making
+    // it, and it shows when it comes into view.
+    button->setVisible(plan.Number <= iconsShown_);
     DragAcceptFiles(button, true);
     button->installEventFilter(this);
     x += kPitch;
   }
-  LoadShownIcons();
+  BringEntriesIntoView();
 }
 
-// Reads the pictures of the buttons in view that do not have theirs yet.
-void TMainWindowDlg::LoadShownIcons() {
+// The buttons in view get what they were made without: their pictures, and
+// their place on screen.
+void TMainWindowDlg::BringEntriesIntoView() {
   const QList<TEntryButton*> buttons = EntryButtons();
   const qsizetype first = std::max<qsizetype>(FirstVisibleEntry, 1) - 1;
   const qsizetype last = std::min<qsizetype>(LastVisibleEntry, buttons.size());
   for (qsizetype i = first; i < last; ++i) {
     buttons[i]->LoadIcon();
+    if (buttons[i]->isHidden()) {
+      buttons[i]->show();
+    }
   }
 }
 
@@ -484,7 +507,7 @@ void TMainWindowDlg::MoveRightSpeedButtonClick(QObject* /*sender*/) {
     FirstVisibleEntry = static_cast<int16_t>(FirstVisibleEntry + 1);
     LastVisibleEntry = static_cast<int16_t>(FirstVisibleEntry + iconsShown_ - 1);
     ui_->MoveLeftSpeedButton->setEnabled(true);
-    LoadShownIcons();
+    BringEntriesIntoView();
   }
   if (LastVisibleEntry == TotalNumber) {
     ui_->MoveRightSpeedButton->setEnabled(false);

@@ -37,8 +37,8 @@ class TEntryButton final : public QPushButton {
   TImage* EntryIcon = nullptr;
 
   // Reading an icon costs far more than the rest of a button, and most
-  // buttons start out of view: the icon is read when the button comes into
-  // view (LoadIcon), from the file and index given here.
+  // buttons start out of view: such a button's icon is read when it comes
+  // into view (LoadIcon), from the file and index given here.
   void SetIconSource(const QString& file, int16_t index);
   void LoadIcon();
   bool IconPending() const { return iconPending_; }
@@ -154,11 +154,12 @@ class TMainWindowDlg final : public QWidget {
   void LayOutToolBar();
   void RemoveEntryButtons();
   void CreateEntryButtons(const std::vector<TEntryPlan>& plans);
-  void LoadShownIcons();
+  void BringEntriesIntoView();
   // One page: `step` as many times as the strip shows buttons.
   void PageBy(void (TMainWindowDlg::*step)(QObject*), QObject* sender);
   void AcceptDropsEverywhere();
   void PlaceAtStart();
+  int FrameWidth() const;
   bool IsToolBarWindow(const QObject* target) const;
   void ShowLimitMessage();
   void AddFile(const QString& file, bool fromDrop);

@@ -62,23 +62,24 @@ class MainwinLayoutTest : public QObject {
   }
 
   // As many buttons as fit the screen, whatever count was stored: the width
-  // search is bounded by the screen both ways, and the stored preference is
-  // left as the user chose it.
+  // search is bounded by the screen both ways, the whole window with its
+  // 4-pixel frames fits, and the stored preference is left as the user chose.
   void allButtonsThatFitTheScreen_data() {
     QTest::addColumn<int>("screenWidth");
     QTest::addColumn<int>("entries");
     QTest::addColumn<int>("stored");
     QTest::addColumn<int>("shown");
     QTest::addColumn<int>("windowWidth");
-    QTest::newRow("640, 20 entries") << 640 << 20 << 8 << 12 << 650;
+    QTest::newRow("640, 20 entries") << 640 << 20 << 8 << 11 << 602;
     QTest::newRow("640, 5 entries") << 640 << 5 << 8 << 5 << 314;
-    QTest::newRow("800, 20 entries") << 800 << 20 << 8 << 15 << 794;
-    QTest::newRow("1024, 30 entries") << 1024 << 30 << 8 << 20 << 1034;
+    QTest::newRow("800, 20 entries") << 800 << 20 << 8 << 14 << 746;
+    QTest::newRow("1024, 30 entries") << 1024 << 30 << 8 << 19 << 986;
+    QTest::newRow("1280, 30 entries") << 1280 << 30 << 8 << 24 << 1226;
     QTest::newRow("640, no entries") << 640 << 0 << 8 << 0 << 74;
-    QTest::newRow("640, 20 stored") << 640 << 30 << 20 << 12 << 650;
-    QTest::newRow("640, 12 stored") << 640 << 30 << 12 << 12 << 650;
-    QTest::newRow("640, huge count stored") << 640 << 30 << 32767 << 12 << 650;
-    QTest::newRow("640, negative count stored") << 640 << 30 << -40 << 12 << 650;
+    QTest::newRow("640, 20 stored") << 640 << 30 << 20 << 11 << 602;
+    QTest::newRow("640, 12 stored") << 640 << 30 << 12 << 11 << 602;
+    QTest::newRow("640, huge count stored") << 640 << 30 << 32767 << 11 << 602;
+    QTest::newRow("640, negative count stored") << 640 << 30 << -40 << 11 << 602;
     QTest::newRow("a 60-pixel screen") << 60 << 30 << 8 << 0 << 74;
   }
   void allButtonsThatFitTheScreen() {
@@ -95,6 +96,9 @@ class MainwinLayoutTest : public QObject {
     QCOMPARE(int(LastVisibleEntry), shown);
     QCOMPARE(window.width(), windowWidth);
     QCOMPARE(int(MaxIconsShown), stored);
+    if (shown > 0) {
+      QVERIFY(window.width() + 8 <= screenWidth);
+    }
   }
 
   // A stored count is held to what the list can hold before it becomes a
@@ -124,7 +128,7 @@ class MainwinLayoutTest : public QObject {
     QTest::addColumn<QByteArray>("editedCount");
     QTest::addColumn<int>("shown");
     QTest::newRow("always show max icons")
-        << QByteArray("AlwaysShowMaxIcons=1\nMaxIconsShown=8\n") << QByteArray() << 20;
+        << QByteArray("AlwaysShowMaxIcons=1\nMaxIconsShown=8\n") << QByteArray() << 19;
     QTest::newRow("count edited by hand") << QByteArray("MaxIconsShown=8\n") << QByteArray("12") << 8;
   }
   void pagingFollowsTheBuiltWidthAfterAReload() {
@@ -206,6 +210,7 @@ class MainwinLayoutTest : public QObject {
     });
     TMainWindowDlg window;
     QCOMPARE(messages, QStringList{QStringLiteral("Entry 11 button, so no icon will be")});
+    window.show();
     const QList<TEntryButton*> buttons = window.EntryButtons();
     QCOMPARE(buttons.size(), 12);
     for (int n = 1; n <= 8; ++n) {
@@ -214,11 +219,13 @@ class MainwinLayoutTest : public QObject {
     QVERIFY(buttons.at(8)->EntryIcon->Picture().isNull());
     window.MoveRightSpeedButtonClick(&window);
     QVERIFY(!buttons.at(8)->EntryIcon->Picture().isNull());
+    QVERIFY(buttons.at(8)->isVisible());  // on screen once in view
     QVERIFY(buttons.at(9)->EntryIcon->Picture().isNull());
     window.FormKeyDown(Qt::Key_PageDown, Qt::NoModifier);
     QCOMPARE(LastVisibleEntry, int16_t(12));
     QVERIFY(!buttons.at(9)->EntryIcon->Picture().isNull());
     QVERIFY(buttons.at(10)->EntryIcon->Picture().isNull());  // it has none
+    QVERIFY(buttons.at(10)->isVisible());
     QVERIFY(!buttons.at(11)->EntryIcon->Picture().isNull());
     // The picture is the one its entry names, as if read at once.
     QCOMPARE(buttons.at(11)->EntryIcon->Picture().toImage(),
