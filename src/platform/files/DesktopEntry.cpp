@@ -240,6 +240,7 @@ std::optional<TDesktopEntry> ParseDesktopEntry(const QByteArray& bytes, const QS
   entry.Terminal = IsTrue(group, QStringLiteral("Terminal"));
   entry.Hidden = IsTrue(group, QStringLiteral("Hidden"));
   entry.NoDisplay = IsTrue(group, QStringLiteral("NoDisplay"));
+  entry.StartupNotify = IsTrue(group, QStringLiteral("StartupNotify"));
   return entry;
 }
 
@@ -447,7 +448,8 @@ QString FindDesktopEntryById(const QString& id) {
 }
 
 QString FindDesktopEntryForProgram(const QString& program) {
-  if (!program.startsWith(u'/') || IsDesktopEntryFile(program)) {
+  // Only programs are started by entries; a document never matches.
+  if (!program.startsWith(u'/') || IsDesktopEntryFile(program) || !IsExecutableFile(program)) {
     return {};
   }
   int searched = 0;
