@@ -30,7 +30,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 
 #include <array>
@@ -99,6 +102,54 @@ TFont FromQFont(const QFont& font, int32_t colour) {
   result.Underline = font.underline();
   result.StrikeOut = font.strikeOut();
   return result;
+}
+
+// The font picker of the platform we imitate offered the font's colour among
+// its effects; Qt's offers none, so the sixteen colours go into its effects
+// box (with the font's own colour when it is none of them).
+QComboBox* AddColourChoice(QFontDialog& dialog, int32_t colour) {
+  static const std::array<std::pair<const char*, int32_t>, 16> kColours{{
+      {"Black", 0x000000},
+      {"Maroon", 0x000080},
+      {"Green", 0x008000},
+      {"Olive", 0x008080},
+      {"Navy", 0x800000},
+      {"Purple", 0x800080},
+      {"Teal", 0x808000},
+      {"Gray", 0x808080},
+      {"Silver", 0xC0C0C0},
+      {"Red", 0x0000FF},
+      {"Lime", 0x00FF00},
+      {"Yellow", 0x00FFFF},
+      {"Blue", 0xFF0000},
+      {"Fuchsia", 0xFF00FF},
+      {"Aqua", 0xFFFF00},
+      {"White", 0xFFFFFF},
+  }};
+  const QList<QGroupBox*> boxes = dialog.findChildren<QGroupBox*>();
+  if (boxes.isEmpty() || boxes.constFirst()->layout() == nullptr) {
+    return nullptr;
+  }
+  auto* combo = new QComboBox(boxes.constFirst());
+  combo->setObjectName(QStringLiteral("FontColorComboBox"));
+  for (const auto& [name, value] : kColours) {
+    QPixmap swatch(12, 12);
+    swatch.fill(ColorToQColor(value));
+    combo->addItem(QIcon(swatch), QString::fromLatin1(name), value);
+  }
+  int index = combo->findData(colour);
+  if (index < 0) {
+    QPixmap swatch(12, 12);
+    swatch.fill(ColorToQColor(colour));
+    combo->addItem(QIcon(swatch), QStringLiteral("Custom"), colour);
+    index = combo->count() - 1;
+  }
+  combo->setCurrentIndex(index);
+  auto* label = new QLabel(QStringLiteral("&Color:"), boxes.constFirst());
+  label->setBuddy(combo);
+  boxes.constFirst()->layout()->addWidget(label);
+  boxes.constFirst()->layout()->addWidget(combo);
+  return combo;
 }
 
 }  // namespace
@@ -372,10 +423,12 @@ void TOptionsDlg::ClockFont_BtnClick() {
   QFontDialog dialog(fontDialogFont_.ToQFont(), this);
   dialog.setObjectName(QStringLiteral("FontDialog"));
   dialog.setOption(QFontDialog::DontUseNativeDialog);
+  QComboBox* colours = AddColourChoice(dialog, fontDialogFont_.Color);
   if (ShowModal(dialog) != QDialog::Accepted) {
     return;
   }
-  fontDialogFont_ = FromQFont(dialog.currentFont(), fontDialogFont_.Color);
+  fontDialogFont_ = FromQFont(dialog.currentFont(),
+                              colours != nullptr ? colours->currentData().toInt() : fontDialogFont_.Color);
   TimerFontChanged = true;
   *OldTimerFont = *TimerFont;
 }

@@ -170,7 +170,7 @@ void TFoundAppDlg::FormActivate() {
   if (search_ != nullptr) {
     return;
   }
-  ui_->Use_Btn->setEnabled(false);  // nothing to pick until the search is done
+  ui_->Use_Btn->setEnabled(false);  // nothing to pick until a file is found
   hourglass_ = std::make_unique<THourglass>();
   searching_ = true;
   search_ = std::make_shared<TDriveSearch>(this, ExtractFileName(SearchAppFile));
@@ -179,6 +179,7 @@ void TFoundAppDlg::FormActivate() {
 
 void TFoundAppDlg::DriveStarted(const QString& root) {
   ui_->ListBox1->clear();
+  ui_->Use_Btn->setEnabled(false);
   folder_ = root;
   ShowStatus();
 }
@@ -192,6 +193,11 @@ void TFoundAppDlg::FileFound(const QByteArray& path) {
   auto* row = new QListWidgetItem(QFile::decodeName(path));
   row->setData(Qt::UserRole, path);
   ui_->ListBox1->addItem(row);
+  if (ui_->ListBox1->currentItem() == nullptr) {
+    // A match can be taken at once; the rest of the drive need not be waited for.
+    ui_->ListBox1->setCurrentRow(0);
+    ui_->Use_Btn->setEnabled(true);
+  }
   ShowStatus();
 }
 

@@ -35,7 +35,8 @@ class TFoundAppDlg final : public QDialog {
   void Close_BtnClick();
   void Cancel_BtnClick();
 
-  [[nodiscard]] bool Searching() const { return search_ != nullptr && searching_; }
+  // Until the search has ended or the user has ended it (also before it starts).
+  [[nodiscard]] bool Searching() const { return searching_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -54,7 +55,7 @@ class TFoundAppDlg final : public QDialog {
 
   std::unique_ptr<Ui::FoundAppDlg> ui_;
   bool searched_ = false;
-  bool searching_ = false;
+  bool searching_ = true;
   QString folder_;  // the folder being searched, as shown
   std::shared_ptr<TDriveSearch> search_;
   std::thread worker_;

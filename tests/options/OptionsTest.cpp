@@ -294,6 +294,9 @@ class OptionsTest final : public QObject {
         font.setPointSize(14);
         font.setItalic(true);
         qobject_cast<QFontDialog*>(picker)->setCurrentFont(font);
+        auto* colours = Find<QComboBox>(picker, "FontColorComboBox");
+        QCOMPARE(colours->currentText(), QStringLiteral("Black"));
+        colours->setCurrentIndex(colours->findText(QStringLiteral("Navy")));
         qobject_cast<QDialog*>(picker)->accept();
       });
       ClickButton(dialog, QStringLiteral("ClockFont_Btn"));
@@ -301,6 +304,7 @@ class OptionsTest final : public QObject {
     });
     QCOMPARE(f.Value("Timer Bar Settings", "TimerFontSize"), QStringLiteral("14"));
     QCOMPARE(f.Value("Timer Bar Settings", "TimerFontStyle"), QStringLiteral(" fsItalic"));
+    QCOMPARE(f.Value("Timer Bar Settings", "TimerFontColor"), QStringLiteral("8388608"));
     QCOMPARE(f.Value("Timer Bar Settings", "OldTimerFontName"), QStringLiteral("Courier New"));
   }
 

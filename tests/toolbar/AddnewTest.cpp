@@ -373,6 +373,29 @@ class AddnewTest : public QObject {
     QCOMPARE(runs[0].Args, QStringList{"--from-drop"});
   }
 
+  // The paging letters belong to the toolbar: typed into a dialog they are text.
+  void lettersTypedIntoTheDialogLeaveTheStrip() {
+    TProgramDir dir;
+    dir.WriteIni(dir.Entries(30));
+    const QString program = dir.Program(QStringLiteral("MAIL.EXE"));
+    TMainWindowDlg window;
+    window.show();
+    QString typed;
+    OnNextModal([&](QWidget* add) {
+      auto* caption = add->findChild<QLineEdit*>(QStringLiteral("NewAppCaptionText"));
+      caption->clear();
+      caption->setFocus();
+      QTest::keyClicks(caption, QStringLiteral("rRlL"));
+      typed = caption->text();
+      ClickButton(add, QStringLiteral("Cancel_Btn"));
+    });
+    DropFiles(window.MainToolBarPanel(), {program});
+    QCOMPARE(typed, QStringLiteral("rRlL"));
+    QCOMPARE(FirstVisibleEntry, int16_t(1));
+    QTest::keyClick(window.MainToolBarPedestal(), Qt::Key_R);
+    QCOMPARE(FirstVisibleEntry, int16_t(9));  // the same letter on the toolbar pages
+  }
+
   // A shortcut picked in the Open dialog is resolved, and a long target is
   // kept whole.
   void aShortcutPickedInTheOpenDialogKeepsItsWholeTarget() {

@@ -9,6 +9,7 @@
 #include "support/Geometry.h"
 #include "support/TestRegistry.h"
 #include "toolbar/Mainwin.h"
+#include "toolbar/Scanapp.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -146,7 +147,7 @@ class MainwinStartTest : public QObject {
     OnNextModal([&](QWidget* prompt) {
       OnNextModal([&](QWidget* search) {
         auto* list = search->findChild<QListWidget*>(QStringLiteral("ListBox1"));
-        QTRY_VERIFY(list->count() > 0);
+        QTRY_VERIFY(!qobject_cast<TFoundAppDlg*>(search)->Searching());
         for (int i = 0; i < list->count(); ++i) {
           found << list->item(i)->text();
         }

@@ -152,7 +152,7 @@ class ScanappTest : public QObject {
     QString status;
     OnNextModal([&](QWidget* prompt) {
       OnNextModal([&](QWidget* search) {
-        QTRY_VERIFY(search->findChild<QPushButton*>(QStringLiteral("Use_Btn"))->isEnabled());
+        QTRY_VERIFY(!qobject_cast<TFoundAppDlg*>(search)->Searching());
         rows = Rows(search);
         status = Status(search);
         if (action == QLatin1String("Escape")) {
@@ -228,7 +228,7 @@ class ScanappTest : public QObject {
     TFoundAppDlg search(nullptr);
     bool openAfterUse = false;
     OnNextModal([&](QWidget* dialog) {
-      QTRY_VERIFY(dialog->findChild<QPushButton*>(QStringLiteral("Use_Btn"))->isEnabled());
+      QTRY_VERIFY(!search.Searching());
       ClickButton(dialog, QStringLiteral("Use_Btn"));
       openAfterUse = dialog->isVisible();
       ClickButton(dialog, QStringLiteral("Close_Btn"));
