@@ -1,5 +1,7 @@
 #include <QWidget>
 #include "app/SharedState.h"
+#include "controls/Form3d.h"
+#include "platform/base/ExitProcs.h"
 
 #include "platform/forms/Application.h"
 #include "platform/forms/Style.h"
@@ -18,11 +20,18 @@ int main(int argc, char** argv) {
   ApplyClassicLook(app);
   // 2. Every shared variable gets its start value.
   InitSharedState();
+  // The metrics snapshot; an exit procedure releases it however the program ends.
+  CreateSystemMetrics();
   // 3.
   Application().SetTitle(QStringLiteral("Kelpdock v1.2"));
-  // 4. The toolbar window; its creation may end a second copy right here.
-  TMainWindowDlg mainWindow;
-  mainWindow.ShowAtStart();
-  // 5.
-  return QApplication::exec();
+  int code = 0;
+  {
+    // 4. The toolbar window; its creation may end a second copy right here.
+    TMainWindowDlg mainWindow;
+    mainWindow.ShowAtStart();
+    // 5.
+    code = QApplication::exec();
+  }
+  RunExitProcs();
+  return code;
 }

@@ -82,7 +82,7 @@ QStringList ReadAppCaptions() {
   return captions;
 }
 
-void AppendAppEntry(const TAppEntry& entry, bool fromDrop) {
+void AppendAppEntry(const TAppEntry& entry, bool fromDrop, const QString& iconLibrary) {
   if (IniFile == nullptr) return;
   TIniFile& ini = *IniFile;
   TIniBatch batch(ini);
@@ -97,7 +97,9 @@ void AppendAppEntry(const TAppEntry& entry, bool fromDrop) {
   ini.WriteString(section, kWindowStyle, entry.AppWindowStyle);
   // Stored unsigned here, so no icon (-1) reads back as 65535, which is -1 in 16 bits.
   ini.WriteInteger(section, kIconIndex, uint16_t(entry.AppFileIconIndex));
-  if (UseDefaultIconLib) ini.WriteString(section, kLibName, DefaultIconLibFileName);
+  if (UseDefaultIconLib) {
+    ini.WriteString(section, kLibName, iconLibrary.isEmpty() ? DefaultIconLibFileName.str() : iconLibrary);
+  }
   batch.Commit();
   TotalNumber = n;
 }

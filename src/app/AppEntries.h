@@ -53,8 +53,9 @@ QStringList ReadAppCaptions();
 
 // Adds the entry after the last one. The caption is cut to 45 characters;
 // AppCommPort (from AppCommPortSettings) is written for a dropped file only,
-// AppFileDefaultLibName (from DefaultIconLibFileName) while UseDefaultIconLib.
-void AppendAppEntry(const TAppEntry& entry, bool fromDrop);
+// AppFileDefaultLibName while UseDefaultIconLib: `iconLibrary` when given (the
+// desktop entry that gives a program its icon), else DefaultIconLibFileName.
+void AppendAppEntry(const TAppEntry& entry, bool fromDrop, const QString& iconLibrary = {});
 // Removes entry k; the entries behind it move one place forward. A k outside
 // 1..count changes nothing.
 void RemoveAppEntry(int k);

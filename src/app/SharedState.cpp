@@ -55,6 +55,7 @@ int16_t CurrentIconIndex;
 TText CurrentCommandLine;
 TText CurrentWindowStyle;
 bool UseDefaultIconLib;
+TText CurrentIconLibFile;
 bool TimerBarOpen;
 bool TimerBarOpenedByUser;
 bool OptionsFromTimerBar;
@@ -135,6 +136,7 @@ void InitSharedState() {
   CurrentCommandLine = "";
   CurrentWindowStyle = "";
   UseDefaultIconLib = false;
+  CurrentIconLibFile = QString();
   TimerBarOpen = false;
   TimerBarOpenedByUser = false;
   OptionsFromTimerBar = false;

@@ -30,6 +30,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -420,15 +421,25 @@ void TOptionsDlg::AleartResSpinEditKeyPress(QChar& /*key*/) {
 }
 
 void TOptionsDlg::ClockFont_BtnClick() {
-  QFontDialog dialog(fontDialogFont_.ToQFont(), this);
+  // The picker lists the faces that are installed: a face name that stands
+  // for another one (Arial for Liberation Sans) is offered as that face, and
+  // comes back under its own name unless the user picked another face.
+  QFont start = fontDialogFont_.ToQFont();
+  const QString installed = QFontInfo(start).family();
+  start.setFamily(installed);
+  QFontDialog dialog(start, this);
   dialog.setObjectName(QStringLiteral("FontDialog"));
   dialog.setOption(QFontDialog::DontUseNativeDialog);
   QComboBox* colours = AddColourChoice(dialog, fontDialogFont_.Color);
   if (ShowModal(dialog) != QDialog::Accepted) {
     return;
   }
+  const QString name = fontDialogFont_.Name;
   fontDialogFont_ = FromQFont(dialog.currentFont(),
                               colours != nullptr ? colours->currentData().toInt() : fontDialogFont_.Color);
+  if (dialog.currentFont().family() == installed) {
+    fontDialogFont_.Name = name;
+  }
   TimerFontChanged = true;
   *OldTimerFont = *TimerFont;
 }

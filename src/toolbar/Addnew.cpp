@@ -4,6 +4,7 @@
 #include "app/SharedState.h"
 #include "controls/IconCtls.h"
 #include "platform/base/Paths.h"
+#include "platform/files/DesktopEntry.h"
 #include "platform/files/Icons.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Forms.h"
@@ -41,9 +42,17 @@ TAddNewAppDlg::TAddNewAppDlg(QWidget* owner) : QDialog(owner), ui_(std::make_uni
 TAddNewAppDlg::~TAddNewAppDlg() = default;
 
 void TAddNewAppDlg::FormCreate() {
+  CurrentIconLibFile = QString();
   ui_->NewAppIconListBox->SetFileName(CurrentAppFile);
   ui_->CommandLineEdit->setText(ui_->NewAppIconListBox->FileName());
   ui_->NewAppCaptionText->setText(ExtractFileName(ui_->NewAppIconListBox->FileName()));
+  // A desktop entry names its program itself, in the user's language.
+  if (IsDesktopEntryFile(CurrentAppFile)) {
+    const std::optional<TDesktopEntry> entry = ReadDesktopEntry(CurrentAppFile);
+    if (entry && !entry->Name.isEmpty()) {
+      ui_->NewAppCaptionText->setText(entry->Name);
+    }
+  }
   ui_->AppWindowStyleComboBox->setCurrentIndex(0);
 }
 
@@ -54,9 +63,19 @@ void TAddNewAppDlg::showEvent(QShowEvent* event) {
 
 void TAddNewAppDlg::FormActivate() {
   if (ui_->NewAppIconListBox->Count() == 0) {
-    // The file has no icons (or is gone): offer the default icon library's.
-    ui_->NewAppIconListBox->SetFileName(DefaultIconLibFileName);
-    ui_->NewAppIconListBox->SetItemIndex(DefaultIconIndex);
+    // The file has no icons (or is gone). A Linux program that the desktop
+    // knows by an entry gets that entry's icon; anything else the default
+    // icon library's.
+    const QString entry = FindDesktopEntryForProgram(CurrentAppFile);
+    if (!entry.isEmpty()) {
+      ui_->NewAppIconListBox->SetFileName(entry);
+      ui_->NewAppIconListBox->SetItemIndex(0);
+      CurrentIconLibFile = entry;
+    } else {
+      ui_->NewAppIconListBox->SetFileName(DefaultIconLibFileName);
+      ui_->NewAppIconListBox->SetItemIndex(DefaultIconIndex);
+      CurrentIconLibFile = DefaultIconLibFileName;
+    }
     UseDefaultIconLib = true;
   }
   BringWindowToTop(this);
@@ -96,6 +115,7 @@ void TAddNewAppDlg::Use_BtnClick() {
 void TAddNewAppDlg::Cancel_BtnClick() {
   done(QDialog::Rejected);
   UseDefaultIconLib = false;
+  CurrentIconLibFile = QString();
   DialogChoice = 0;
 }
 

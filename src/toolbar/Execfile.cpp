@@ -1,11 +1,15 @@
 #include "toolbar/Execfile.h"
 
 #include "platform/base/ExitProcs.h"
+#include "platform/base/Paths.h"
+#include "platform/files/DesktopEntry.h"
 #include "platform/system/ShellExecute.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QEventLoop>
+#include <QFile>
 #include <QTimer>
 #include <QWidget>
 
@@ -38,7 +42,33 @@ class TQuitWatch final : public QObject {
   QEventLoop& loop_;
 };
 
+bool IsWindowsProgram(const QString& fileName) {
+  const QString ext = ExtractFileExt(fileName).toLower();
+  if (ext == QLatin1String(".exe") || ext == QLatin1String(".com") || ext == QLatin1String(".bat") ||
+      ext == QLatin1String(".pif")) {
+    return true;
+  }
+  QFile file(fileName);
+  char head[2] = {};
+  return file.open(QIODevice::ReadOnly) && file.read(head, 2) == 2 &&
+         ((head[0] == 'M' && head[1] == 'Z') || (head[0] == 'Z' && head[1] == 'M'));
+}
+
 }  // namespace
+
+QString StartDirectoryFor(const QString& fileName) {
+  const QString home = IncludeTrailingSeparator(QDir::homePath());
+  if (IsDesktopEntryFile(fileName)) {
+    const std::optional<TDesktopEntry> entry = ReadDesktopEntry(fileName);
+    if (entry) {
+      return entry->Path.isEmpty() ? home : IncludeTrailingSeparator(entry->Path);
+    }
+  }
+  if (IsInSearchPathDir(fileName) && !IsWindowsProgram(fileName)) {
+    return home;
+  }
+  return ExtractFilePath(fileName);
+}
 
 TExecFile::TExecFile(QObject* owner) : QObject(owner) {}
 

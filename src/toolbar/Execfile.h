@@ -65,5 +65,12 @@ class TExecFile : public QObject {
   TWindowStyle WindowStyle_ = wsNormal;
 };
 
+// The directory an entry's file starts in, with its trailing separator: a
+// desktop entry's Path (the home folder when it names none); the home folder
+// for a program in the system's program folders (the PATH's directories),
+// which is no place to work in; otherwise, and for every Windows program, the
+// file's own directory (empty when the name has none).
+QString StartDirectoryFor(const QString& fileName);
+
 using TWindowStyle = TExecFile::TWindowStyle;
 using enum TExecFile::TWindowStyle;

@@ -11,6 +11,7 @@
 #include "options/Options.h"
 #include "platform/base/ExitProcs.h"
 #include "platform/base/Paths.h"
+#include "platform/files/DesktopEntry.h"
 #include "platform/files/Icons.h"
 #include "platform/files/IniFile.h"
 #include "platform/forms/Application.h"
@@ -34,6 +35,7 @@
 #include "toolbar/Dragmove.h"
 #include "toolbar/Execfile.h"
 #include "toolbar/Findapp.h"
+#include "toolbar/OpenAppDlg.h"
 #include "toolbar/Remove.h"
 #include "toolbar/Rmallico.h"
 #include "toolbar/Shortcut.h"
@@ -86,11 +88,12 @@ void TEntryButton::LoadIcon() {
 }
 
 TMainWindowDlg::TMainWindowDlg(QWidget* parent)
-    : QWidget(parent), ui_(std::make_unique<Ui::MainWindowDlg>()) {
+    : TForm3D(parent), ui_(std::make_unique<Ui::MainWindowDlg>()) {
   ui_->setupUi(this);
   move(95, 161);  // the designed place, kept when the stored placement is none of ours
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+  CreateWnd();
   setFocusProxy(ui_->MainToolBarPedestal);
   ui_->MoveLeftSpeedButton->setGlyph(ArtworkPixmap(artwork::kLeft));
   ui_->MoveRightSpeedButton->setGlyph(ArtworkPixmap(artwork::kRight));
@@ -819,12 +822,14 @@ void TMainWindowDlg::AppIconPanelClick(QObject* sender) {
   if (fileName.isEmpty()) {
     return;
   }
-  const QString dir = ExtractFilePath(fileName);
+  const QString dir = StartDirectoryFor(fileName);
   runExecFile_->setFilePath(dir);
   if (!dir.isEmpty()) {
+    // The directory goes to the started program alone: ours stays, so that
+    // no mount is kept busy by us.
     QString current = dir;
     current.chop(1);
-    ChangeCurrentDirectory(current.isEmpty() ? dir : current);  // raises when it cannot
+    CheckDirectory(current.isEmpty() ? dir : current);  // raises when it could not be entered
   }
   ui_->AppIconPanel->setFocus();
   UpdateWindow(this);
@@ -875,33 +880,19 @@ QString WhyNotAddable(const QString& name) {
   if (!info.isFile() && !info.isDir()) {
     return QStringLiteral("it is neither a file nor a folder.");
   }
+  if (info.isFile() && IsDesktopEntryFile(name)) {
+    return DesktopEntryFileProblem(name);
+  }
   return {};
 }
 
 }  // namespace
 
 // The Open dialog of the Add command: the chosen file, or empty when the user
-// cancelled. Linux programs carry no extension, so all files are offered too.
+// cancelled.
 QString TMainWindowDlg::OpenAppDlgExecute() {
-  QFileDialog dialog(this, QStringLiteral("Locate the Application to Add."));
-  dialog.setObjectName(QStringLiteral("OpenAppDlg"));
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setOption(QFileDialog::HideNameFilterDetails);
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  // Names on Linux keep their case: offer both spellings of each extension.
-  QStringList patterns;
-  for (const char* ext : {"exe", "com", "bat", "pif", "hlp", "lnk"}) {
-    patterns << QStringLiteral("*.") + QString::fromLatin1(ext)
-             << QStringLiteral("*.") + QString::fromLatin1(ext).toUpper();
-  }
-  dialog.setNameFilters({QStringLiteral("Programs (*.exe,*.com,*.bat,*.pif,*.hlp,*.lnk) (") +
-                             patterns.join(QLatin1Char(' ')) + QStringLiteral(")"),
-                         QStringLiteral("All files (*)")});
-  if (ShowModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-    return {};
-  }
-  return dialog.selectedFiles().constFirst();
+  TOpenAppDlg dialog(this);
+  return dialog.Execute();
 }
 
 // Appends the entry the Add dialog described and rebuilds the toolbar.
@@ -912,7 +903,7 @@ void TMainWindowDlg::AddFile(const QString& /*file*/, bool fromDrop) {
   entry.AppCommandLine = CurrentCommandLine;
   entry.AppWindowStyle = CurrentWindowStyle;
   entry.AppFileIconIndex = CurrentIconIndex;
-  AppendAppEntry(entry, fromDrop);
+  AppendAppEntry(entry, fromDrop, CurrentIconLibFile);
   RebuildToolBar(1);
   FormActivate();
 }
@@ -931,6 +922,15 @@ void TMainWindowDlg::AddNewSpeedButtonClick(QObject* /*sender*/) {
     fileName = ResolveShortcut(fileName);  // kept whole, up to the entry's own bound
     if (fileName == QLatin1String("ERROR")) {
       ShowShortcutMessage(this);
+      return;
+    }
+  }
+  // A desktop entry that starts nothing would only fail at its first click.
+  if (IsDesktopEntryFile(fileName)) {
+    if (const QString why = DesktopEntryFileProblem(fileName); !why.isEmpty()) {
+      MessageBox(
+          this, QStringLiteral("Kelpdock cannot add ") + fileName + QStringLiteral(" to the toolbar: ") + why,
+          ProductTitle, MB_OK | MB_ICONEXCLAMATION);
       return;
     }
   }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/Form3d.h"
+
 #include <QPointer>
 #include <QPushButton>
 #include <QWidget>
@@ -51,7 +53,7 @@ class TEntryButton final : public QPushButton {
 
 // The toolbar window: the strip of application buttons, the arrows, the command
 // column, the pop-up menu and the window's hooks.
-class TMainWindowDlg final : public QWidget {
+class TMainWindowDlg final : public TForm3D {
   Q_OBJECT
 
  public:

@@ -22,6 +22,7 @@ TRemoveAppDlg::TRemoveAppDlg(QWidget* owner) : QDialog(owner), ui_(std::make_uni
   connect(ui_->AppsListBox, &QListWidget::itemDoubleClicked, this, Guarded([this] { Remove_BtnClick(); }));
   connect(ui_->Cancel_Btn, &QPushButton::clicked, this, Guarded([this] { Cancel_BtnClick(); }));
   connect(ui_->Help_Btn, &QPushButton::clicked, this, Guarded([this] { Help_BtnClick(); }));
+  ui_->AppsListBox->setFocus();  // the arrow keys walk the list at once
   RunGuarded([this] { FormCreate(); });
 }
 

@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -284,6 +285,24 @@ class OptionsTest final : public QObject {
     });
     QCOMPARE(TimerFont->Name, QStringLiteral("Times New Roman"));
     QCOMPARE(f.dir.IniText(), file);
+
+    // The picker opens on the timer font as installed; confirmed unchanged it
+    // gives the same font back, under the name it had.
+    LoadPreferences();
+    TFont picked;
+    RunDialog([&](QWidget* dialog) {
+      OnNextModal([](QWidget* picker) {
+        const QFont shown = qobject_cast<QFontDialog*>(picker)->currentFont();
+        QCOMPARE(shown.family(), QFontInfo(QFont(QStringLiteral("Courier New"))).family());
+        QVERIFY(!shown.bold() && !shown.italic());
+        QCOMPARE(shown.pointSize(), 12);
+        qobject_cast<QDialog*>(picker)->accept();
+      });
+      ClickButton(dialog, QStringLiteral("ClockFont_Btn"));
+      picked = qobject_cast<TOptionsDlg*>(dialog)->FontDialogFont();
+      ClickButton(dialog, QStringLiteral("Button2"));
+    });
+    QCOMPARE(picked, *TimerFont);
 
     // Change Font confirmed and applied: the picked font is the timer font,
     // the one before it the revert font.

@@ -3,6 +3,7 @@
 #include "app/AppEntries.h"
 #include "app/SharedState.h"
 #include "platform/forms/Application.h"
+#include "platform/forms/Forms.h"
 #include "platform/forms/SpeedButton.h"
 #include "platform/forms/WinHelp.h"
 #include "support/DialogDriver.h"
@@ -239,9 +240,11 @@ class ChangeEntriesTest : public QObject {
     dir.WriteIni(dir.Entries(3));
     TMainWindowDlg window;
     window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
     QByteArray before;
     OnNextModal([&](QWidget* order) {
-      before = dir.IniText();  // as the toolbar saved it when the dialog took the focus
+      FocusMovedTo(order);  // the toolbar saves its preferences now, not at some later point
+      before = dir.IniText();
       ClickButton(order, QStringLiteral("Down_Btn"));
       PressKey(order, Qt::Key_Escape);
     });
@@ -268,11 +271,13 @@ class ChangeEntriesTest : public QObject {
     dir.WriteIni(dir.Entries(3));
     TMainWindowDlg window;
     window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
     QStringList errors;
     Application().OnException = [&](QObject*, const QString& message) { errors << message; };
     QByteArray before;
     std::optional<testfiles::FileSizeLimit> full;
     OnNextModal([&](QWidget* remove) {
+      FocusMovedTo(remove);  // the toolbar saves its preferences now, not while the disk is full
       OnNextModal([&](QWidget* confirm) {
         before = dir.IniText();
         full.emplace(16);

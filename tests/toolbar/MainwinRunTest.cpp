@@ -52,7 +52,8 @@ class MainwinRunTest : public QObject {
   Q_OBJECT
 
  private Q_SLOTS:
-  // A start makes the program's directory current; the temporary one goes.
+  // A start must leave our directory alone; should it not, the next test
+  // still starts where it was.
   void init() { before_ = QDir::currentPath(); }
   void cleanup() { QDir::setCurrent(before_); }
 
@@ -90,12 +91,87 @@ class MainwinRunTest : public QObject {
     QCOMPARE(runs.size(), size_t(1));
     QCOMPARE(runs[0].Args, args);
     QCOMPARE(runs[0].ShowCommand, show);
-    // Started in the program's own directory, which became ours too.
+    // Started in the program's own directory; ours stays where it was.
     QCOMPARE(runs[0].WorkingDir, fixture.appDir);
-    QCOMPARE(QDir::currentPath(), fixture.appDir);
+    QCOMPARE(QDir::currentPath(), before_);
     QVERIFY(!QFile::exists(fixture.appDir + QStringLiteral("/pwned")));
     QVERIFY(!QFile::exists(fixture.appDir + QStringLiteral("/pwned2")));
     QVERIFY(fixture.dir.Boxes.Texts.isEmpty());
+  }
+
+  // Where a program starts and what reaches it: programs of the PATH's
+  // directories and desktop entries start at home unless the entry names its
+  // directory; a desktop entry's Exec line takes the parameters at its first
+  // file code only, and a terminal entry runs in the desktop's terminal.
+  void whereAndHowAnEntryStarts_data() {
+    QTest::addColumn<QString>("kind");  // "path", "entry"
+    QTest::addColumn<QByteArray>("entryText");
+    QTest::addColumn<QByteArray>("commandLine");
+    QTest::addColumn<QString>("program");  // "recorder" or "terminal"
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("cwd");  // "home", "apps" or "work"
+    QTest::newRow("program in a PATH directory")
+        << "path" << QByteArray() << QByteArray(" -v") << "recorder" << QStringList{"-v"} << "home";
+    QTest::newRow("entry: files at the first file code only")
+        << "entry" << QByteArray("Exec=@ --open %f --all %U 100%%") << QByteArray(" a.txt 'b c'")
+        << "recorder" << QStringList{"--open", "a.txt", "b c", "--all", "100%"} << "home";
+    QTest::newRow("entry: no file code takes them at the end")
+        << "entry" << QByteArray(R"(Exec="@" -name "%c" %k-ignored %d)") << QByteArray(" -x") << "recorder"
+        << QStringList{"-name", "Recorder Deluxe", "@entry-ignored", "-x"} << "home";
+    QTest::newRow("entry: its Path") << "entry" << QByteArray("Exec=@ %F\nPath=@work") << QByteArray()
+                                     << "recorder" << QStringList() << "work";
+    QTest::newRow("entry: in the terminal")
+        << "entry" << QByteArray("Exec=recorder %u\nTerminal=true") << QByteArray(" x") << "terminal"
+        << QStringList{"-e", "@", "x"} << "home";
+  }
+  void whereAndHowAnEntryStarts() {
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, entryText);
+    QFETCH(QByteArray, commandLine);
+    QFETCH(QString, program);
+    QFETCH(QStringList, args);
+    QFETCH(QString, cwd);
+    TRunFixture fixture;
+    const QString home = fixture.dir.Path(QStringLiteral("home"));
+    const QString work = fixture.dir.Path(QStringLiteral("work"));
+    const QString bin = fixture.dir.Path(QStringLiteral("bin"));
+    for (const QString& d : {home, work, bin}) {
+      QDir().mkpath(d);
+    }
+    QFile::copy(kdtest::RecordArgsProgram(), bin + QStringLiteral("/x-terminal-emulator"));
+    fixture.env.Set("HOME", home);
+    fixture.env.Set("PATH", fixture.appDir + QLatin1Char(':') + bin + QStringLiteral(":/usr/bin:/bin"));
+    QString fileName = fixture.program;
+    const QString entryFile = fixture.dir.Path(QStringLiteral("recorder.desktop"));
+    if (kind == QLatin1String("entry")) {
+      QByteArray text = "[Desktop Entry]\nType=Application\nName=Recorder Deluxe\n" + entryText + "\n";
+      text.replace("@entry", entryFile.toUtf8()).replace("@work", work.toUtf8());
+      text.replace("@", fixture.program.toUtf8());
+      QFile file(entryFile);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(text);
+      file.close();
+      fileName = entryFile;
+    }
+    fixture.dir.WriteIni(
+        "[AppsInfo]\nTotalNumber=1\n[App1]\nAppCaption=Recorder\nAppFileName=" + fileName.toUtf8() +
+        "\nAppCommandLine=" + commandLine + "\nAppFileDefaultLibName=" KD_BIN_DIR "/KDICOLIB.DLL\n");
+    TMainWindowDlg window;
+    window.show();
+    QTest::mouseClick(window.EntryButtons().at(0), Qt::LeftButton);
+    const auto runs = fixture.WaitForRuns(1);
+    QCOMPARE(fixture.dir.Boxes.Texts, QStringList());
+    QCOMPARE(runs.size(), size_t(1));
+    QCOMPARE(runs[0].Program, program == QLatin1String("terminal")
+                                  ? bin + QStringLiteral("/x-terminal-emulator")
+                                  : fixture.program);
+    args.replaceInStrings(QStringLiteral("@entry"), entryFile)
+        .replaceInStrings(QStringLiteral("@"), fixture.program);
+    QCOMPARE(runs[0].Args, args);
+    QCOMPARE(runs[0].WorkingDir, cwd == QLatin1String("home")   ? home
+                                 : cwd == QLatin1String("work") ? work
+                                                                : fixture.appDir);
+    QCOMPARE(QDir::currentPath(), before_);
   }
 
   void theIconStartsTheSameEntryAsItsButton() {

@@ -28,12 +28,16 @@ class TRealProgramEnd final : public IProgramEnd {
 
 void AddExitProc(std::function<void()> proc) { ExitProcs().push_back(std::move(proc)); }
 
-void EndProgram(int code) {
+void RunExitProcs() {
   auto procs = std::move(ExitProcs());
   ExitProcs().clear();
   for (auto it = procs.rbegin(); it != procs.rend(); ++it) {
     (*it)();
   }
+}
+
+void EndProgram(int code) {
+  RunExitProcs();
   Seam<IProgramEnd>::Get().End(code);
   std::_Exit(code);  // not reached: End never returns
 }

@@ -6,6 +6,10 @@
 // ends through EndProgram.
 void AddExitProc(std::function<void()> proc);
 
+// Runs the exit procedures, last added first, each once. The program's entry
+// calls it when the message loop ends, so that they run however it ends.
+void RunExitProcs();
+
 // Runs the exit procedures and ends the process at once with exit code 0
 // (`code` when given). No close handler runs and nothing else is written.
 [[noreturn]] void EndProgram(int code = 0);

@@ -1,5 +1,12 @@
 #include "platform/base/Paths.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 bool IsSeparator(QChar c, bool dos) { return c == u'/' || (dos && (c == u'\\' || c == u':')); }
@@ -51,4 +58,53 @@ QString IncludeTrailingSeparator(const QString& dir) {
     return dir;
   }
   return dir + u'/';
+}
+
+QStringList SearchPathDirs() {
+  QStringList dirs;
+  const QString path = QString::fromLocal8Bit(qgetenv("PATH"));
+  for (const QString& entry : path.split(u':', Qt::SkipEmptyParts)) {
+    if (!entry.startsWith(u'/')) {
+      continue;
+    }
+    const QString dir = QDir::cleanPath(entry);
+    if (!dirs.contains(dir)) {
+      dirs << dir;
+    }
+  }
+  return dirs;
+}
+
+bool IsExecutableFile(const QString& path) {
+  const QByteArray native = QFile::encodeName(path);
+  struct stat st {};
+  return !native.contains('\0') && ::stat(native.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+         ::access(native.constData(), X_OK) == 0;
+}
+
+QString FindOnSearchPath(const QString& name) {
+  if (name.isEmpty() || name.contains(u'/')) {
+    return {};
+  }
+  for (const QString& dir : SearchPathDirs()) {
+    const QString candidate = dir + u'/' + name;
+    if (IsExecutableFile(candidate)) {
+      return candidate;
+    }
+  }
+  return {};
+}
+
+bool IsInSearchPathDir(const QString& file) {
+  if (!file.startsWith(u'/')) {
+    return false;
+  }
+  const QString dir = QFileInfo(QDir::cleanPath(file)).path();
+  const QString real = QFileInfo(dir).canonicalFilePath();
+  for (const QString& entry : SearchPathDirs()) {
+    if (entry == dir || (!real.isEmpty() && QFileInfo(entry).canonicalFilePath() == real)) {
+      return true;
+    }
+  }
+  return false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Path helpers used everywhere in the program.
 //
@@ -29,3 +30,19 @@ QString JoinPath(const QString& dir, const QString& name);
 
 // dir with a trailing "/" (unchanged when it already ends in one or is empty).
 QString IncludeTrailingSeparator(const QString& dir);
+
+// The directories of the PATH that programs are looked up in: its absolute
+// entries, cleaned, in order. Empty and relative entries name whatever the
+// current directory happens to be and are left out.
+QStringList SearchPathDirs();
+
+// The first executable regular file called `name` in SearchPathDirs(); empty
+// when there is none. A name holding "/" is not looked up.
+QString FindOnSearchPath(const QString& name);
+
+// True when the file lies directly in one of SearchPathDirs() (the system's
+// program folders), by its own directory or by its directory's real path.
+bool IsInSearchPathDir(const QString& file);
+
+// True for an executable regular file (following links).
+bool IsExecutableFile(const QString& path);

@@ -1,5 +1,6 @@
 #include "platform/files/Icons.h"
 
+#include "platform/files/DesktopEntry.h"
 #include "platform/files/IcoFile.h"
 #include "platform/files/IconsBytes.h"
 #include "platform/files/IconsImage.h"
@@ -74,6 +75,9 @@ QImage PlainImage(const TByteSource& source) {
 }  // namespace
 
 int ExtractIconCount(const QString& fileName) {
+  if (IsDesktopEntryFile(fileName)) {
+    return ExtractIcon(fileName, 0).isNull() ? 0 : 1;
+  }
   const TFileByteSource source(fileName);
   if (!source.IsOpen()) {
     return 0;
@@ -91,6 +95,11 @@ int ExtractIconCount(const QString& fileName) {
 QImage ExtractIcon(const QString& fileName, int index) {
   if (index < 0) {
     return {};
+  }
+  if (IsDesktopEntryFile(fileName)) {
+    // A desktop entry's one icon is the one it names.
+    const std::optional<TDesktopEntry> entry = index == 0 ? ReadDesktopEntry(fileName) : std::nullopt;
+    return entry ? DesktopEntryIcon(*entry) : QImage();
   }
   const TFileByteSource source(fileName);
   if (!source.IsOpen()) {

@@ -2,6 +2,7 @@
 
 #include "platform/base/PlatformError.h"
 #include "platform/base/Seam.h"
+#include "platform/files/DesktopEntry.h"
 
 #include <QDir>
 #include <QFile>
@@ -360,221 +361,23 @@ QString RunQuery(const QString& program, const QStringList& args) {
   return out.section(QLatin1Char('\n'), 0, 0).trimmed();
 }
 
-QStringList ApplicationDirs() {
-  QStringList dirs;
-  QString home = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME"));
-  if (home.isEmpty()) {
-    home = QDir::homePath() + QLatin1String("/.local/share");
+// The command of a desktop entry made ready to run: its program found, and
+// run in the desktop's terminal when the entry asks for one. 0 when it can
+// run, else the error code.
+uint16_t PrepareEntryCommand(const TDesktopEntry& entry, QStringList& words) {
+  const QString program = ResolveCommand(words.front());
+  if (program.isEmpty()) {
+    return SE_ERR_FNF;
   }
-  dirs << home + QLatin1String("/applications");
-  QString shared = QString::fromLocal8Bit(qgetenv("XDG_DATA_DIRS"));
-  if (shared.isEmpty()) {
-    shared = QStringLiteral("/usr/local/share:/usr/share");
-  }
-  for (const QString& dir : shared.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
-    dirs << dir + QLatin1String("/applications");
-  }
-  return dirs;
-}
-
-// A desktop id is the entry's path below an applications directory with "/"
-// written as "-": "kde-foo.desktop" may be kde/foo.desktop.
-QString FindEntryBelow(const QString& dir, const QString& id, int depth) {
-  const QString direct = dir + QLatin1Char('/') + id;
-  struct stat st {};
-  if (StatPath(direct, st) && S_ISREG(st.st_mode)) {
-    return direct;
-  }
-  if (depth >= 8) {
-    return {};
-  }
-  for (qsizetype dash = id.indexOf(QLatin1Char('-')); dash > 0;
-       dash = id.indexOf(QLatin1Char('-'), dash + 1)) {
-    const QString sub = dir + QLatin1Char('/') + id.left(dash);
-    if (IsDirectory(sub)) {
-      const QString found = FindEntryBelow(sub, id.mid(dash + 1), depth + 1);
-      if (!found.isEmpty()) {
-        return found;
-      }
+  words.front() = program;
+  if (entry.Terminal) {
+    const QString terminal = FindOnPath(QStringLiteral("x-terminal-emulator"));
+    if (terminal.isEmpty()) {
+      return SE_ERR_FNF;
     }
+    words = QStringList{terminal, QStringLiteral("-e")} + words;
   }
-  return {};
-}
-
-QString FindDesktopEntry(const QString& id) {
-  if (id.isEmpty() || id.contains(QLatin1Char('/')) || !id.endsWith(QLatin1String(".desktop"))) {
-    return {};
-  }
-  for (const QString& dir : ApplicationDirs()) {
-    const QString found = FindEntryBelow(dir, id, 0);
-    if (!found.isEmpty()) {
-      return found;
-    }
-  }
-  return {};
-}
-
-struct TDesktopEntry {
-  QString Exec, Name, Icon;
-  bool Terminal = false;
-};
-
-// The escapes of a desktop entry's string values.
-QString UnescapeValue(const QString& value) {
-  QString out;
-  for (qsizetype i = 0; i < value.size(); ++i) {
-    if (value[i] != QLatin1Char('\\') || i + 1 == value.size()) {
-      out += value[i];
-      continue;
-    }
-    const QChar next = value[++i];
-    switch (next.unicode()) {
-      case 's':
-        out += QLatin1Char(' ');
-        break;
-      case 'n':
-        out += QLatin1Char('\n');
-        break;
-      case 't':
-        out += QLatin1Char('\t');
-        break;
-      case 'r':
-        out += QLatin1Char('\r');
-        break;
-      case '\\':
-        out += QLatin1Char('\\');
-        break;
-      default:  // \" \$ \` belong to the Exec line's quoting and stay for it
-        out += QLatin1Char('\\');
-        out += next;
-        break;
-    }
-  }
-  return out;
-}
-
-std::optional<TDesktopEntry> ReadDesktopEntry(const QString& file) {
-  QFile in(file);
-  if (!in.open(QIODevice::ReadOnly)) {
-    return std::nullopt;
-  }
-  const QByteArray bytes = in.read(1 << 20);
-  TDesktopEntry entry;
-  bool inGroup = false;
-  for (const QString& raw : QString::fromUtf8(bytes).split(QLatin1Char('\n'))) {
-    const QString line = raw.trimmed();
-    if (line.startsWith(QLatin1Char('['))) {
-      inGroup = line == QLatin1String("[Desktop Entry]");
-      continue;
-    }
-    const qsizetype eq = line.indexOf(QLatin1Char('='));
-    if (!inGroup || eq <= 0 || line.startsWith(QLatin1Char('#'))) {
-      continue;
-    }
-    const QString key = line.left(eq).trimmed();
-    const QString value = UnescapeValue(line.mid(eq + 1).trimmed());
-    if (key == QLatin1String("Exec")) {
-      entry.Exec = value;
-    } else if (key == QLatin1String("Name")) {
-      entry.Name = value;
-    } else if (key == QLatin1String("Icon")) {
-      entry.Icon = value;
-    } else if (key == QLatin1String("Terminal")) {
-      entry.Terminal = value == QLatin1String("true");
-    }
-  }
-  if (entry.Exec.isEmpty()) {
-    return std::nullopt;
-  }
-  return entry;
-}
-
-// The Exec line's own quoting: words apart by blanks, double quotes around a
-// word, and inside them a backslash before " ` $ \.
-std::optional<QStringList> SplitExec(const QString& exec) {
-  QStringList words;
-  QString word;
-  bool inWord = false;
-  bool quoted = false;
-  for (qsizetype i = 0; i < exec.size(); ++i) {
-    const QChar c = exec[i];
-    if (!quoted && (c == QLatin1Char(' ') || c == QLatin1Char('\t'))) {
-      if (inWord) {
-        words << word;
-        word.clear();
-        inWord = false;
-      }
-    } else if (c == QLatin1Char('"')) {
-      quoted = !quoted;
-      inWord = true;
-    } else if (c == QLatin1Char('\\') && i + 1 < exec.size()) {
-      word += exec[++i];
-      inWord = true;
-    } else {
-      word += c;
-      inWord = true;
-    }
-  }
-  if (quoted) {
-    return std::nullopt;
-  }
-  if (inWord) {
-    words << word;
-  }
-  return words;
-}
-
-// The field codes: the document for %f %F %u %U (appended when there is
-// none), the icon for %i, the name for %c, the entry's file for %k.
-QStringList ExpandExec(const QStringList& words, const TDesktopEntry& entry, const QString& entryFile,
-                       const QString& document) {
-  QStringList out;
-  bool usedDocument = false;
-  for (const QString& word : words) {
-    if (word == QLatin1String("%i")) {
-      if (!entry.Icon.isEmpty()) {
-        out << QStringLiteral("--icon") << entry.Icon;
-      }
-      continue;
-    }
-    QString expanded;
-    for (qsizetype i = 0; i < word.size(); ++i) {
-      if (word[i] != QLatin1Char('%') || i + 1 == word.size()) {
-        expanded += word[i];
-        continue;
-      }
-      switch (word[++i].unicode()) {
-        case 'f':
-        case 'F':
-        case 'u':
-        case 'U':
-          expanded += document;
-          usedDocument = true;
-          break;
-        case 'c':
-          expanded += entry.Name;
-          break;
-        case 'k':
-          expanded += entryFile;
-          break;
-        case 'i':
-          expanded += entry.Icon;
-          break;
-        case '%':
-          expanded += QLatin1Char('%');
-          break;
-        default:
-          break;  // deprecated and unknown codes go
-      }
-    }
-    if (!expanded.isEmpty() || !word.contains(QLatin1Char('%'))) {
-      out << expanded;
-    }
-  }
-  if (!usedDocument) {
-    out << document;
-  }
-  return out;
+  return 0;
 }
 
 uint16_t OpenDocument(const QString& document, const QString& dir, int showCmd) {
@@ -590,28 +393,53 @@ uint16_t OpenDocument(const QString& document, const QString& dir, int showCmd) 
   if (id.isEmpty()) {
     return SE_ERR_NOASSOC;
   }
-  const QString entryFile = FindDesktopEntry(id);
+  const QString entryFile = FindDesktopEntryById(id);
   const std::optional<TDesktopEntry> entry = entryFile.isEmpty() ? std::nullopt : ReadDesktopEntry(entryFile);
-  const std::optional<QStringList> exec = entry ? SplitExec(entry->Exec) : std::nullopt;
-  if (!exec || exec->isEmpty()) {
+  std::optional<QStringList> words = entry && DesktopEntryProblem(*entry).isEmpty()
+                                         ? ExpandExec(*entry, entryFile, {document})
+                                         : std::nullopt;
+  if (!words) {
     const QString xdgOpen = FindOnPath(QStringLiteral("xdg-open"));
     return xdgOpen.isEmpty() ? SE_ERR_NOASSOC : Spawn({xdgOpen, document}, dir, showCmd);
   }
-  QStringList words = ExpandExec(*exec, *entry, entryFile, document);
-  if (!words.front().contains(QLatin1Char('/'))) {
-    // An entry whose program is not installed associates nothing.
-    words.front() = FindOnPath(words.front());
-    if (words.front().isEmpty()) {
-      return SE_ERR_NOASSOC;
-    }
+  // An entry whose program is not installed associates nothing.
+  if (PrepareEntryCommand(*entry, *words) != 0) {
+    return SE_ERR_NOASSOC;
   }
-  if (entry->Terminal) {
-    const QString terminal = FindOnPath(QStringLiteral("x-terminal-emulator"));
-    if (!terminal.isEmpty()) {
-      words = QStringList{terminal, QStringLiteral("-e")} + words;
-    }
+  return Spawn(*words, dir, showCmd);
+}
+
+// Starts the program of a desktop entry: the parameters are its documents,
+// its Path is the directory when none is given.
+uint16_t StartDesktopEntry(const QString& entryFile, const QString& parameters, const QString& dir,
+                           int showCmd) {
+  const std::optional<TDesktopEntry> entry = ReadDesktopEntry(entryFile);
+  if (!entry) {
+    return SE_ERR_BADFORMAT;
   }
-  return Spawn(words, dir, showCmd);
+  if (entry->Hidden) {
+    return SE_ERR_FNF;  // a deleted entry
+  }
+  if (!DesktopEntryProblem(*entry).isEmpty()) {
+    const bool missingProgram = entry->Type == QLatin1String("Application") && SplitExec(entry->Exec);
+    return missingProgram ? SE_ERR_FNF : SE_ERR_BADFORMAT;
+  }
+  std::optional<QStringList> words = ExpandExec(*entry, entryFile, SplitParameters(parameters));
+  if (!words) {
+    return SE_ERR_BADFORMAT;
+  }
+  if (const uint16_t refused = PrepareEntryCommand(*entry, *words); refused != 0) {
+    return refused;
+  }
+  QString startDir = dir;
+  if (startDir.isEmpty() && !entry->Path.isEmpty()) {
+    struct stat st {};
+    if (!StatPath(entry->Path, st) || !S_ISDIR(st.st_mode)) {
+      return SE_ERR_PNF;
+    }
+    startDir = entry->Path;
+  }
+  return Spawn(*words, startDir, showCmd);
 }
 
 // ---------------------------------------------------------------------------
@@ -663,6 +491,9 @@ class TRealProgramStarter final : public IProgramStarter {
       return SE_ERR_NOASSOC;  // a pipe or a device is nothing anybody opens
     }
 
+    if (IsDesktopEntryFile(path)) {
+      return StartDesktopEntry(path, CText(parameters), dir, showCmd);
+    }
     switch (Classify(path, st)) {
       case TKind::kProgram:
         return Spawn(QStringList{path} + SplitParameters(CText(parameters)), dir, showCmd);

@@ -34,6 +34,11 @@ inline constexpr char kShowCommandVariable[] = "KELPDOCK_SHOWCMD";
 // - starts an executable file directly (fork and exec, never a shell), the
 //   parameters split into words the way a shell splits them and nothing
 //   expanded (SplitParameters), in `directory` (the current one when empty);
+// - starts a desktop entry (a .desktop file) as its Exec line says, the
+//   parameters split into words as its documents (ExpandExec), in its Path
+//   when no directory is given, in x-terminal-emulator when it asks for a
+//   terminal; a hidden entry or one whose program is not installed gives 2,
+//   one that starts no program 11;
 // - starts a Windows program (an MZ file, or a .com, .bat or .pif file)
 //   through `wine` when it is on the PATH, and refuses it with 12 otherwise;
 //   a .bat file's parameters are read again by Wine's command interpreter,

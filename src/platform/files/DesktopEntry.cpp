@@ -1,0 +1,503 @@
+#include "platform/files/DesktopEntry.h"
+
+#include "platform/base/Paths.h"
+#include "platform/files/Icons.h"
+#include "platform/files/IconsImage.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
+
+#include <map>
+
+namespace {
+
+// No real entry comes near this; a larger file is read only this far.
+constexpr qint64 kMaxEntryBytes = 1 << 20;
+// How deep and how many entries the search for a program's entry looks at.
+constexpr int kMaxFolderDepth = 4;
+constexpr int kMaxEntriesSearched = 5000;
+
+// The escapes of string values. Others (\" \$ \` and the like) belong to the
+// Exec line's own quoting and stay for it.
+QString UnescapeValue(QStringView value) {
+  QString out;
+  out.reserve(value.size());
+  for (qsizetype i = 0; i < value.size(); ++i) {
+    if (value[i] != u'\\' || i + 1 == value.size()) {
+      out += value[i];
+      continue;
+    }
+    const QChar next = value[++i];
+    switch (next.unicode()) {
+      case 's':
+        out += u' ';
+        break;
+      case 'n':
+        out += u'\n';
+        break;
+      case 't':
+        out += u'\t';
+        break;
+      case 'r':
+        out += u'\r';
+        break;
+      case '\\':
+        out += u'\\';
+        break;
+      default:
+        out += u'\\';
+        out += next;
+        break;
+    }
+  }
+  return out;
+}
+
+// The locale suffixes to try, best first: lang_COUNTRY@MODIFIER, lang_COUNTRY,
+// lang@MODIFIER, lang.
+QStringList LocaleCandidates(const QString& locale) {
+  if (locale.isEmpty()) {
+    return {};
+  }
+  QString lang = locale;
+  QString modifier;
+  if (const qsizetype at = lang.indexOf(u'@'); at >= 0) {
+    modifier = lang.mid(at + 1);
+    lang.truncate(at);
+  }
+  QString country;
+  if (const qsizetype us = lang.indexOf(u'_'); us >= 0) {
+    country = lang.mid(us + 1);
+    lang.truncate(us);
+  }
+  QStringList out;
+  if (!country.isEmpty() && !modifier.isEmpty()) {
+    out << lang + u'_' + country + u'@' + modifier;
+  }
+  if (!country.isEmpty()) {
+    out << lang + u'_' + country;
+  }
+  if (!modifier.isEmpty()) {
+    out << lang + u'@' + modifier;
+  }
+  out << lang;
+  return out;
+}
+
+// A localised value: the best of key[locale] that the group holds, else key.
+QString Localised(const std::map<QString, QString>& group, const QString& key, const QStringList& locales) {
+  for (const QString& locale : locales) {
+    const auto it = group.find(key + u'[' + locale + u']');
+    if (it != group.end()) {
+      return it->second;
+    }
+  }
+  const auto it = group.find(key);
+  return it != group.end() ? it->second : QString();
+}
+
+bool IsTrue(const std::map<QString, QString>& group, const QString& key) {
+  const auto it = group.find(key);
+  return it != group.end() && it->second == QLatin1String("true");
+}
+
+QString Plain(const std::map<QString, QString>& group, const QString& key) {
+  const auto it = group.find(key);
+  return it != group.end() ? it->second : QString();
+}
+
+bool SameFile(const QString& a, const QString& b) {
+  if (QDir::cleanPath(a) == QDir::cleanPath(b)) {
+    return true;
+  }
+  const QString realA = QFileInfo(a).canonicalFilePath();
+  return !realA.isEmpty() && realA == QFileInfo(b).canonicalFilePath();
+}
+
+// An icon that is an image file of its own: any file with icons but an entry.
+QImage IconFromFile(const QString& path) {
+  if (IsDesktopEntryFile(path)) {
+    return {};
+  }
+  return ExtractIcon(path, 0);
+}
+
+QImage IconFromTheme(const QString& name) {
+  // The icon theme is the GUI's: without it only the pixmaps folders remain.
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
+    const QIcon icon = QIcon::fromTheme(name);
+    if (!icon.isNull()) {
+      const QImage image = icon.pixmap(QSize(kIconSize, kIconSize)).toImage();
+      if (!image.isNull()) {
+        return ToIconSize(image);
+      }
+    }
+  }
+  // Older programs put their icons only into the pixmaps folders.
+  QString dataDirs = QString::fromLocal8Bit(qgetenv("XDG_DATA_DIRS"));
+  if (dataDirs.isEmpty()) {
+    dataDirs = QStringLiteral("/usr/local/share:/usr/share");
+  }
+  for (const QString& dir : dataDirs.split(u':', Qt::SkipEmptyParts)) {
+    for (const char* ext : {".png", ".svg", ".xpm"}) {
+      const QString file = dir + QLatin1String("/pixmaps/") + name + QLatin1String(ext);
+      if (QFileInfo(file).isFile()) {
+        const QImage image = IconFromFile(file);
+        if (!image.isNull()) {
+          return image;
+        }
+      }
+    }
+  }
+  return {};
+}
+
+QString FindEntryBelow(const QString& dir, const QString& id, int depth) {
+  const QString direct = dir + u'/' + id;
+  if (QFileInfo(direct).isFile()) {
+    return direct;
+  }
+  if (depth >= kMaxFolderDepth) {
+    return {};
+  }
+  for (qsizetype dash = id.indexOf(u'-'); dash > 0; dash = id.indexOf(u'-', dash + 1)) {
+    const QString sub = dir + u'/' + id.left(dash);
+    if (QFileInfo(sub).isDir()) {
+      const QString found = FindEntryBelow(sub, id.mid(dash + 1), depth + 1);
+      if (!found.isEmpty()) {
+        return found;
+      }
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+bool IsDesktopEntryFile(const QString& path) {
+  return path.endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive);
+}
+
+QString DesktopEntryLocale() {
+  QByteArray value;
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    value = qgetenv(name);
+    if (!value.isEmpty()) {
+      break;
+    }
+  }
+  QString locale = QString::fromLocal8Bit(value);
+  // The encoding is no part of the keys: de_DE.UTF-8@euro is de_DE@euro.
+  if (const qsizetype dot = locale.indexOf(u'.'); dot >= 0) {
+    const qsizetype at = locale.indexOf(u'@', dot);
+    locale = locale.left(dot) + (at >= 0 ? locale.mid(at) : QString());
+  }
+  if (locale == QLatin1String("C") || locale == QLatin1String("POSIX")) {
+    return {};
+  }
+  return locale;
+}
+
+std::optional<TDesktopEntry> ParseDesktopEntry(const QByteArray& bytes, const QString& locale) {
+  std::map<QString, QString> group;
+  bool seen = false;
+  bool inGroup = false;
+  const QString text = QString::fromUtf8(bytes);
+  for (QStringView raw : QStringTokenizer(text, u'\n')) {
+    const QStringView line = raw.trimmed();
+    if (line.isEmpty() || line.startsWith(u'#')) {
+      continue;
+    }
+    if (line.startsWith(u'[')) {
+      // Only the first "Desktop Entry" group counts; actions and others do not.
+      inGroup = !seen && line == QLatin1String("[Desktop Entry]");
+      seen = seen || inGroup;
+      continue;
+    }
+    const qsizetype eq = line.indexOf(u'=');
+    if (!inGroup || eq <= 0) {
+      continue;
+    }
+    const QString key = line.left(eq).trimmed().toString();
+    // The first of two equal keys holds.
+    group.try_emplace(key, UnescapeValue(line.mid(eq + 1).trimmed()));
+  }
+  if (!seen) {
+    return std::nullopt;
+  }
+  const QStringList locales = LocaleCandidates(locale);
+  TDesktopEntry entry;
+  entry.Type = Plain(group, QStringLiteral("Type"));
+  entry.Name = Localised(group, QStringLiteral("Name"), locales);
+  entry.Exec = Plain(group, QStringLiteral("Exec"));
+  entry.TryExec = Plain(group, QStringLiteral("TryExec"));
+  entry.Path = Plain(group, QStringLiteral("Path"));
+  entry.Icon = Localised(group, QStringLiteral("Icon"), locales);
+  entry.Terminal = IsTrue(group, QStringLiteral("Terminal"));
+  entry.Hidden = IsTrue(group, QStringLiteral("Hidden"));
+  entry.NoDisplay = IsTrue(group, QStringLiteral("NoDisplay"));
+  return entry;
+}
+
+std::optional<TDesktopEntry> ReadDesktopEntry(const QString& file) {
+  QFile in(file);
+  if (!QFileInfo(file).isFile() || !in.open(QIODevice::ReadOnly)) {
+    return std::nullopt;
+  }
+  return ParseDesktopEntry(in.read(kMaxEntryBytes), DesktopEntryLocale());
+}
+
+std::optional<QStringList> SplitExec(const QString& exec) {
+  QStringList words;
+  QString word;
+  bool inWord = false;
+  const qsizetype n = exec.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar c = exec[i];
+    if (c == u' ' || c == u'\t' || c == u'\n') {
+      if (inWord) {
+        words << word;
+        word.clear();
+        inWord = false;
+      }
+      continue;
+    }
+    inWord = true;
+    if (c == u'"') {
+      for (++i;; ++i) {
+        if (i >= n) {
+          return std::nullopt;
+        }
+        if (exec[i] == u'"') {
+          break;
+        }
+        if (exec[i] == u'\\' && i + 1 < n) {
+          ++i;
+        }
+        word += exec[i];
+      }
+    } else if (c == u'\'') {
+      for (++i;; ++i) {
+        if (i >= n) {
+          return std::nullopt;
+        }
+        if (exec[i] == u'\'') {
+          break;
+        }
+        word += exec[i];
+      }
+    } else if (c == u'\\' && i + 1 < n) {
+      word += exec[++i];
+    } else {
+      word += c;
+    }
+  }
+  if (inWord) {
+    words << word;
+  }
+  if (words.isEmpty()) {
+    return std::nullopt;
+  }
+  return words;
+}
+
+std::optional<QStringList> ExpandExec(const TDesktopEntry& entry, const QString& entryFile,
+                                      const QStringList& files) {
+  const std::optional<QStringList> words = SplitExec(entry.Exec);
+  if (!words) {
+    return std::nullopt;
+  }
+  QStringList out;
+  bool filesPlaced = false;
+  QStringList rest;  // files behind the first, when a code inside a word took one
+  for (const QString& word : *words) {
+    const bool fileCode = word == QLatin1String("%f") || word == QLatin1String("%F") ||
+                          word == QLatin1String("%u") || word == QLatin1String("%U");
+    if (fileCode) {
+      if (!filesPlaced) {
+        out << files;
+        filesPlaced = true;
+      }
+      continue;
+    }
+    if (word == QLatin1String("%i")) {
+      if (!entry.Icon.isEmpty()) {
+        out << QStringLiteral("--icon") << entry.Icon;
+      }
+      continue;
+    }
+    QString expanded;
+    bool dropped = false;
+    for (qsizetype i = 0; i < word.size(); ++i) {
+      if (word[i] != u'%' || i + 1 == word.size()) {
+        expanded += word[i];
+        continue;
+      }
+      switch (word[++i].unicode()) {
+        case 'f':
+        case 'F':
+        case 'u':
+        case 'U':
+          if (!filesPlaced) {
+            if (!files.isEmpty()) {
+              expanded += files.front();
+              rest = files.mid(1);
+            }
+            filesPlaced = true;
+          }
+          dropped = true;
+          break;
+        case 'c':
+          expanded += entry.Name;
+          break;
+        case 'k':
+          expanded += entryFile;
+          break;
+        case 'i':
+          expanded += entry.Icon;
+          break;
+        case '%':
+          expanded += u'%';
+          break;
+        default:
+          dropped = true;  // deprecated and unknown codes
+          break;
+      }
+    }
+    // A word that was nothing but codes which gave nothing goes with them.
+    if (!expanded.isEmpty() || !dropped) {
+      out << expanded;
+    }
+  }
+  out << rest;
+  if (!filesPlaced) {
+    out << files;
+  }
+  if (out.isEmpty() || out.front().isEmpty()) {
+    return std::nullopt;
+  }
+  return out;
+}
+
+QString ResolveCommand(const QString& word) {
+  if (word.startsWith(u'/')) {
+    return IsExecutableFile(word) ? word : QString();
+  }
+  return FindOnSearchPath(word);
+}
+
+QString DesktopEntryProblem(const TDesktopEntry& entry) {
+  if (entry.Hidden) {
+    return QStringLiteral("its desktop entry is marked as deleted (Hidden).");
+  }
+  if (entry.Type != QLatin1String("Application")) {
+    return QStringLiteral("its desktop entry starts no program (its type is not Application).");
+  }
+  const std::optional<QStringList> words = SplitExec(entry.Exec);
+  if (!words) {
+    return QStringLiteral("its desktop entry has no command that can be started.");
+  }
+  if (!entry.TryExec.isEmpty() && ResolveCommand(entry.TryExec).isEmpty()) {
+    return QStringLiteral("the program of its desktop entry (") + entry.TryExec +
+           QStringLiteral(") is not installed.");
+  }
+  return {};
+}
+
+QString DesktopEntryFileProblem(const QString& file) {
+  const std::optional<TDesktopEntry> entry = ReadDesktopEntry(file);
+  if (!entry) {
+    return QStringLiteral("it cannot be read as a desktop entry.");
+  }
+  return DesktopEntryProblem(*entry);
+}
+
+QStringList ApplicationDirs() {
+  QStringList dirs;
+  QString home = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME"));
+  if (home.isEmpty()) {
+    home = QDir::homePath() + QLatin1String("/.local/share");
+  }
+  dirs << home + QLatin1String("/applications");
+  QString shared = QString::fromLocal8Bit(qgetenv("XDG_DATA_DIRS"));
+  if (shared.isEmpty()) {
+    shared = QStringLiteral("/usr/local/share:/usr/share");
+  }
+  for (const QString& dir : shared.split(u':', Qt::SkipEmptyParts)) {
+    dirs << dir + QLatin1String("/applications");
+  }
+  return dirs;
+}
+
+QString FindDesktopEntryById(const QString& id) {
+  if (id.isEmpty() || id.contains(u'/') || !id.endsWith(QLatin1String(".desktop"))) {
+    return {};
+  }
+  for (const QString& dir : ApplicationDirs()) {
+    const QString found = FindEntryBelow(dir, id, 0);
+    if (!found.isEmpty()) {
+      return found;
+    }
+  }
+  return {};
+}
+
+QString FindDesktopEntryForProgram(const QString& program) {
+  if (!program.startsWith(u'/') || IsDesktopEntryFile(program)) {
+    return {};
+  }
+  int searched = 0;
+  for (const QString& dir : ApplicationDirs()) {
+    QDirIterator it(dir, {QStringLiteral("*.desktop")}, QDir::Files | QDir::Readable,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext() && searched < kMaxEntriesSearched) {
+      const QString file = it.next();
+      ++searched;
+      if (QDir(dir).relativeFilePath(file).count(u'/') > kMaxFolderDepth) {
+        continue;
+      }
+      const std::optional<TDesktopEntry> entry = ReadDesktopEntry(file);
+      if (!entry || !DesktopEntryProblem(*entry).isEmpty() || entry->Icon.isEmpty()) {
+        continue;
+      }
+      const std::optional<QStringList> words = SplitExec(entry->Exec);
+      bool names = false;
+      for (const QString& word : {entry->TryExec, words->front()}) {
+        const QString resolved = word.isEmpty() ? QString() : ResolveCommand(word);
+        names = names || (!resolved.isEmpty() && SameFile(resolved, program));
+      }
+      if (names && !DesktopEntryIcon(*entry).isNull()) {
+        return file;
+      }
+    }
+  }
+  return {};
+}
+
+QImage DesktopEntryIcon(const TDesktopEntry& entry) {
+  const QString& icon = entry.Icon;
+  if (icon.isEmpty()) {
+    return {};
+  }
+  if (icon.startsWith(u'/')) {
+    return IconFromFile(icon);
+  }
+  if (icon.contains(u'/')) {
+    return {};  // a relative path means nothing here
+  }
+  QImage image = IconFromTheme(icon);
+  if (image.isNull()) {
+    // Some entries name their icon with its file's extension.
+    for (const char* ext : {".png", ".svg", ".xpm"}) {
+      if (icon.endsWith(QLatin1String(ext), Qt::CaseInsensitive)) {
+        image = IconFromTheme(icon.chopped(4));
+        break;
+      }
+    }
+  }
+  return image;
+}

@@ -1,0 +1,185 @@
+#include "ToolbarFixture.h"
+#include "app/SharedState.h"
+#include "controls/IconCtls.h"
+#include "helpers/ProcessEnv.h"
+#include "helpers/RecordedRun.h"
+#include "platform/forms/Image.h"
+#include "platform/forms/Panel.h"
+#include "support/DialogDriver.h"
+#include "support/TestRegistry.h"
+#include "toolbar/Mainwin.h"
+
+#include <QDir>
+#include <QIcon>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+
+namespace {
+
+void Write(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(bytes);
+}
+
+// A desktop of its own: an icon theme with one icon in a solid colour per
+// name, applications folders below the test's directory, and a language.
+struct TDesktop {
+  TProgramDir dir;
+  kdtest::TScopedEnv env;
+  QString data = dir.Path(QStringLiteral("share"));
+  QString apps = data + QStringLiteral("/applications");
+  QStringList themePaths = QIcon::themeSearchPaths();
+  QString themeName = QIcon::themeName();
+
+  TDesktop() {
+    env.Set("XDG_DATA_HOME", data);
+    env.Set("XDG_DATA_DIRS", dir.Path(QStringLiteral("none")));
+    env.Set("LC_ALL", QStringLiteral("de_DE.UTF-8"));
+    Write(data + QStringLiteral("/icons/kdtest/index.theme"),
+          "[Icon Theme]\nName=kdtest\nDirectories=32x32/apps\n\n[32x32/apps]\nSize=32\nType=Fixed\n");
+    QIcon::setThemeSearchPaths({data + QStringLiteral("/icons")});
+    QIcon::setThemeName(QStringLiteral("kdtest"));
+  }
+  ~TDesktop() {
+    QIcon::setThemeSearchPaths(themePaths);
+    QIcon::setThemeName(themeName);
+  }
+
+  void Icon(const QString& name, QColor colour) const {
+    QImage image(32, 32, QImage::Format_ARGB32);
+    image.fill(colour);
+    QDir().mkpath(data + QStringLiteral("/icons/kdtest/32x32/apps"));
+    QVERIFY(image.save(data + QStringLiteral("/icons/kdtest/32x32/apps/") + name + QStringLiteral(".png")));
+  }
+
+  QString Entry(const QString& name, const QByteArray& keys) const {
+    const QString path = apps + QLatin1Char('/') + name;
+    Write(path, "[Desktop Entry]\nType=Application\n" + keys);
+    return path;
+  }
+};
+
+void Drop(QWidget* target, const QStringList& files) {
+  QList<QUrl> urls;
+  for (const QString& file : files) {
+    urls << QUrl::fromLocalFile(file);
+  }
+  QMimeData data;
+  data.setUrls(urls);
+  const QPoint at(target->width() / 2, target->height() / 2);
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
+  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &drop);
+  // The toolbar takes the files once the drop has returned.
+  QCoreApplication::sendPostedEvents();
+}
+
+QRgb Centre(const QPixmap& pixmap) { return pixmap.toImage().pixel(16, 16); }
+
+}  // namespace
+
+class DesktopEntryAddTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  // A dropped desktop entry is offered under its name in the user's language
+  // with its theme icon, and becomes a button with that icon.
+  void aDroppedEntryBecomesAButtonWithItsIcon() {
+    TDesktop desktop;
+    desktop.Icon(QStringLiteral("kd-red"), Qt::red);
+    const QString entry = desktop.Entry(QStringLiteral("red.desktop"),
+                                        "Name=Red Tool\nName[de]=Rotes Werkzeug\nIcon=kd-red\nExec=true\n");
+    TMainWindowDlg window;
+    window.show();
+    QString caption;
+    QRgb offered = 0;
+    OnNextModal([&](QWidget* add) {
+      caption = add->findChild<QLineEdit*>(QStringLiteral("NewAppCaptionText"))->text();
+      auto* icons = add->findChild<TIconListBox*>(QStringLiteral("NewAppIconListBox"));
+      QCOMPARE(icons->Count(), 1);
+      offered = Centre(*icons->GetIcon(0));
+      ClickButton(add, QStringLiteral("Use_Btn"));
+    });
+    Drop(window.MainToolBarPanel(), {entry});
+    QCOMPARE(PendingModalAnswers(), 0);
+    QCOMPARE(caption, QStringLiteral("Rotes Werkzeug"));
+    QCOMPARE(offered, QColor(Qt::red).rgb());
+    const QByteArray text = desktop.dir.IniText();
+    QVERIFY(text.contains("AppFileName=" + entry.toUtf8() + "\n"));
+    QVERIFY(!text.contains("AppFileDefaultLibName"));
+    QCOMPARE(window.EntryButtons().size(), 1);
+    QCOMPARE(Centre(window.EntryButtons().at(0)->EntryIcon->Picture()), QColor(Qt::red).rgb());
+  }
+
+  // A Linux program has no icons of its own; the entry that starts it lends
+  // its icon before the default library would.
+  void aProgramTakesTheIconOfTheEntryThatStartsIt() {
+    TDesktop desktop;
+    desktop.Icon(QStringLiteral("kd-blue"), Qt::blue);
+    const QString program = desktop.dir.Path(QStringLiteral("bin/recorder"));
+    QDir().mkpath(QFileInfo(program).path());
+    QVERIFY(QFile::copy(kdtest::RecordArgsProgram(), program));
+    desktop.env.Set("PATH", QFileInfo(program).path() + QStringLiteral(":/usr/bin:/bin"));
+    // Entries that do not start it, or cannot, are passed over.
+    desktop.Entry(QStringLiteral("a-other.desktop"), "Icon=kd-blue\nExec=other-program\n");
+    desktop.Entry(QStringLiteral("b-hidden.desktop"), "Icon=kd-blue\nExec=recorder\nHidden=true\n");
+    const QString entry = desktop.Entry(QStringLiteral("c-rec.desktop"), "Icon=kd-blue\nExec=recorder %U\n");
+    TMainWindowDlg window;
+    window.show();
+    QRgb offered = 0;
+    OnNextModal([&](QWidget* add) {
+      auto* icons = add->findChild<TIconListBox*>(QStringLiteral("NewAppIconListBox"));
+      QCOMPARE(icons->FileName(), entry);
+      offered = Centre(*icons->GetIcon(icons->ItemIndex()));
+      ClickButton(add, QStringLiteral("Use_Btn"));
+    });
+    Drop(window.MainToolBarPanel(), {program});
+    QCOMPARE(offered, QColor(Qt::blue).rgb());
+    const QByteArray text = desktop.dir.IniText();
+    QVERIFY(text.contains("AppFileName=" + program.toUtf8() + "\n"));
+    QVERIFY(text.contains("AppFileIconIndex=0\n"));
+    QVERIFY(text.contains("AppFileDefaultLibName=" + entry.toUtf8() + "\n"));
+    QCOMPARE(Centre(window.EntryButtons().at(0)->EntryIcon->Picture()), QColor(Qt::blue).rgb());
+  }
+
+  // Entries that start nothing are refused one by one, with the reason; the
+  // rest of the drop goes on.
+  void entriesThatStartNothingAreRefused() {
+    TDesktop desktop;
+    const QString hidden =
+        desktop.Entry(QStringLiteral("hidden.desktop"), "Name=Gone\nExec=true\nHidden=true\n");
+    const QString missing =
+        desktop.Entry(QStringLiteral("missing.desktop"),
+                      "Name=Missing\nExec=kd-no-such-program\nTryExec=kd-no-such-program\n");
+    const QString link = desktop.apps + QStringLiteral("/link.desktop");
+    Write(link, "[Desktop Entry]\nType=Link\nName=Site\nURL=https://example.org/\n");
+    desktop.Icon(QStringLiteral("kd-fine"), Qt::green);
+    const QString fine =
+        desktop.Entry(QStringLiteral("fine.desktop"), "Name=Fine\nExec=true\nIcon=kd-fine\n");
+    TMainWindowDlg window;
+    window.show();
+    int offered = 0;
+    OnNextModal([&](QWidget* add) {
+      ++offered;
+      ClickButton(add, QStringLiteral("Use_Btn"));
+    });
+    Drop(window.MainToolBarPanel(), {hidden, missing, link, fine});
+    QCOMPARE(offered, 1);
+    const QStringList& boxes = desktop.dir.Boxes.Texts;
+    QCOMPARE(boxes.size(), 3);
+    QVERIFY(boxes[0].startsWith(QStringLiteral("Kelpdock cannot add ") + hidden));
+    QVERIFY(boxes[0].contains(QStringLiteral("deleted")));
+    QVERIFY(boxes[1].contains(QStringLiteral("kd-no-such-program) is not installed")));
+    QVERIFY(boxes[2].contains(QStringLiteral("starts no program")));
+    QVERIFY(desktop.dir.IniText().contains("AppFileName=" + fine.toUtf8() + "\n"));
+    QCOMPARE(window.EntryButtons().size(), 1);
+  }
+};
+
+KD_TEST(DesktopEntryAddTest)
+#include "DesktopEntryAddTest.moc"
