@@ -240,6 +240,7 @@ std::optional<TDesktopEntry> ParseDesktopEntry(const QByteArray& bytes, const QS
   entry.Terminal = IsTrue(group, QStringLiteral("Terminal"));
   entry.Hidden = IsTrue(group, QStringLiteral("Hidden"));
   entry.NoDisplay = IsTrue(group, QStringLiteral("NoDisplay"));
+  entry.StartupNotify = IsTrue(group, QStringLiteral("StartupNotify"));
   return entry;
 }
 

@@ -22,6 +22,7 @@ struct TDesktopEntry {
   bool Terminal = false;
   bool Hidden = false;
   bool NoDisplay = false;
+  bool StartupNotify = false;  // the program reports when it has started
 };
 
 // A desktop entry by its name: it ends in ".desktop" (any letter case).

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QString>
 
+#include "platform/system/LockKeys.h"
+
 #include <cstdint>
 #include <functional>
 
@@ -19,7 +21,8 @@ constexpr uint32_t WM_KEYUP = 0x0101;
 constexpr uint32_t WM_CHAR = 0x0102;
 constexpr uint32_t WM_DROPFILES = 0x0233;
 
-// Virtual key codes (letters and digits are their upper-case ASCII codes).
+// Virtual key codes (letters and digits are their upper-case ASCII codes;
+// the lock keys' codes come with the lock keys).
 constexpr uint16_t VK_BACK = 0x08;
 constexpr uint16_t VK_TAB = 0x09;
 constexpr uint16_t VK_RETURN = 0x0D;
@@ -27,7 +30,6 @@ constexpr uint16_t VK_SHIFT = 0x10;
 constexpr uint16_t VK_CONTROL = 0x11;
 constexpr uint16_t VK_MENU = 0x12;
 constexpr uint16_t VK_PAUSE = 0x13;
-constexpr uint16_t VK_CAPITAL = 0x14;
 constexpr uint16_t VK_ESCAPE = 0x1B;
 constexpr uint16_t VK_SPACE = 0x20;
 constexpr uint16_t VK_PRIOR = 0x21;
@@ -42,8 +44,6 @@ constexpr uint16_t VK_INSERT = 0x2D;
 constexpr uint16_t VK_DELETE = 0x2E;
 constexpr uint16_t VK_NUMPAD0 = 0x60;
 constexpr uint16_t VK_F1 = 0x70;
-constexpr uint16_t VK_NUMLOCK = 0x90;
-constexpr uint16_t VK_SCROLL = 0x91;
 
 // The virtual key of a Qt key (Qt::Key_PageDown gives VK_NEXT); 0 when the key
 // has none. `keypad` picks the numeric pad's digits.

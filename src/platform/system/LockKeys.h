@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <memory>
 
-constexpr int VK_CAPITAL = 0x14;
-constexpr int VK_NUMLOCK = 0x90;
-constexpr int VK_SCROLL = 0x91;
+// Virtual key codes of the lock keys (the other keys' codes are with the
+// application object).
+constexpr uint16_t VK_CAPITAL = 0x14;
+constexpr uint16_t VK_NUMLOCK = 0x90;
+constexpr uint16_t VK_SCROLL = 0x91;
 
 class ILockKeys {
  public:

@@ -3,6 +3,7 @@
 #include "platform/base/PlatformError.h"
 #include "platform/base/Seam.h"
 #include "platform/files/DesktopEntry.h"
+#include "platform/system/StartupNotify.h"
 
 #include <QDir>
 #include <QFile>
@@ -201,7 +202,8 @@ uint16_t CodeForError(int stage, int error) {
 // Starts argv[0] with the arguments argv[1..] in `dir` (the current directory
 // when empty). A failed chdir or exec in the child comes back through a pipe
 // that exec closes, so the caller learns the real reason.
-uint16_t Spawn(const QStringList& words, const QString& dir, int showCmd) {
+uint16_t SpawnProcess(const QStringList& words, const QString& dir, int showCmd,
+                      const QByteArray& startupId) {
   std::vector<QByteArray> args;
   args.reserve(size_t(words.size()));
   for (const QString& word : words) {
@@ -215,13 +217,20 @@ uint16_t Spawn(const QStringList& words, const QString& dir, int showCmd) {
   argv.push_back(nullptr);
 
   const QByteArray prefix = QByteArray(kShowCommandVariable) + '=';
+  // Launch ids are for one start each: ours, or none, never one we were given.
+  const QByteArray idPrefix = QByteArray(kStartupIdVariable) + '=';
+  const QByteArray tokenPrefix = "XDG_ACTIVATION_TOKEN=";
   std::vector<QByteArray> env;
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-    if (std::strncmp(*entry, prefix.constData(), size_t(prefix.size())) != 0) {
-      env.emplace_back(*entry);
+    const QByteArray variable(*entry);
+    if (!variable.startsWith(prefix) && !variable.startsWith(idPrefix) && !variable.startsWith(tokenPrefix)) {
+      env.push_back(variable);
     }
   }
   env.push_back(prefix + QByteArray::number(showCmd));
+  if (!startupId.isEmpty()) {
+    env.push_back(idPrefix + startupId);
+  }
   std::vector<char*> envp;
   for (QByteArray& entry : env) {
     envp.push_back(entry.data());
@@ -274,6 +283,18 @@ uint16_t Spawn(const QStringList& words, const QString& dir, int showCmd) {
   }
   const uint16_t handle = Instances().Add(instance);
   return handle != 0 ? handle : SE_ERR_OOM;
+}
+
+// Starts a program with launch feedback: its launch id in the environment and,
+// when the program reports back, the desktop told that it is starting.
+uint16_t Spawn(const QStringList& words, const QString& dir, int showCmd,
+               const TLaunchFeedback& feedback = {}) {
+  const QByteArray id = BeginLaunchFeedback(words.front(), feedback);
+  const uint16_t result = SpawnProcess(words, dir, showCmd, id);
+  if (result < SE_FIRST_INSTANCE && feedback.Announce) {
+    EndLaunchFeedback(id);
+  }
+  return result;
 }
 
 // ---------------------------------------------------------------------------
@@ -364,6 +385,12 @@ QString RunQuery(const QString& program, const QStringList& args) {
 // The command of a desktop entry made ready to run: its program found, and
 // run in the desktop's terminal when the entry asks for one. 0 when it can
 // run, else the error code.
+// A terminal entry's own StartupNotify speaks for its program, not for the
+// terminal it runs in.
+TLaunchFeedback Feedback(const TDesktopEntry& entry) {
+  return {entry.Name, entry.Icon, entry.StartupNotify && !entry.Terminal};
+}
+
 uint16_t PrepareEntryCommand(const TDesktopEntry& entry, QStringList& words) {
   const QString program = ResolveCommand(words.front());
   if (program.isEmpty()) {
@@ -406,7 +433,7 @@ uint16_t OpenDocument(const QString& document, const QString& dir, int showCmd) 
   if (PrepareEntryCommand(*entry, *words) != 0) {
     return SE_ERR_NOASSOC;
   }
-  return Spawn(*words, dir, showCmd);
+  return Spawn(*words, dir, showCmd, Feedback(*entry));
 }
 
 // Starts the program of a desktop entry: the parameters are its documents,
@@ -439,7 +466,7 @@ uint16_t StartDesktopEntry(const QString& entryFile, const QString& parameters, 
     }
     startDir = entry->Path;
   }
-  return Spawn(*words, startDir, showCmd);
+  return Spawn(*words, startDir, showCmd, Feedback(*entry));
 }
 
 // ---------------------------------------------------------------------------
