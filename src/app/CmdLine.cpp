@@ -13,14 +13,20 @@ bool IsBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t') |
 QString FirstWord(const QString& text, qsizetype& end) {
   qsizetype i = 0;
   const qsizetype n = text.size();
-  while (i < n && IsBlank(text[i])) ++i;
+  while (i < n && IsBlank(text[i])) {
+    ++i;
+  }
   QString word;
   while (i < n && !IsBlank(text[i])) {
     const QChar c = text[i];
     if (c == QLatin1Char('\'')) {
       ++i;
-      while (i < n && text[i] != QLatin1Char('\'')) word += text[i++];
-      if (i < n) ++i;
+      while (i < n && text[i] != QLatin1Char('\'')) {
+        word += text[i++];
+      }
+      if (i < n) {
+        ++i;
+      }
     } else if (c == QLatin1Char('"')) {
       ++i;
       while (i < n && text[i] != QLatin1Char('"')) {
@@ -29,7 +35,9 @@ QString FirstWord(const QString& text, qsizetype& end) {
         }
         word += text[i++];
       }
-      if (i < n) ++i;
+      if (i < n) {
+        ++i;
+      }
     } else if (c == QLatin1Char('\\') && i + 1 < n) {
       word += text[i + 1];
       i += 2;

@@ -2,10 +2,10 @@
 
 #include "platform/base/Text.h"
 #include "platform/files/Icons.h"
+#include "platform/forms/Application.h"
 #include "platform/system/Metrics.h"
 
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -22,15 +22,6 @@ constexpr int kFileNameBound = 255;
 // A file the list can read: a plain file (or a link to one). Directories,
 // pipes and devices count as missing, so that loading never blocks on them.
 bool FileExists(const QString& fileName) { return !fileName.isEmpty() && QFileInfo(fileName).isFile(); }
-
-// The hourglass for as long as it lives, whatever way the scope is left.
-class THourglass {
- public:
-  THourglass() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~THourglass() { QGuiApplication::restoreOverrideCursor(); }
-  THourglass(const THourglass&) = delete;
-  THourglass& operator=(const THourglass&) = delete;
-};
 
 }  // namespace
 

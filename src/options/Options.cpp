@@ -251,10 +251,8 @@ void TOptionsDlg::FormCreate() {
   ui_->GroupBox5->setEnabled(!AlwaysShowMaxIcons);
   ui_->VisibleIconsOnToolBarSpinEdit->setEnabled(!AlwaysShowMaxIcons);
 
-  const int total = IniFile != nullptr ? IniFile->ReadInteger(QStringLiteral("AppsInfo"),  // 12
-                                                              QStringLiteral("TotalNumber"), 0)
-                                       : 0;
-  TotalNumber = static_cast<int16_t>(total);
+  // 12: held within the entries the toolbar handles, as everywhere else.
+  TotalNumber = IniFile != nullptr ? ReadTotalNumber() : int16_t{0};
   for (int n = 1; n <= TotalNumber; ++n) {
     ui_->AppIconListBox->addItem(
         IniFile->ReadString(AppSectionName(n), QStringLiteral("AppCaption"), QString()));

@@ -21,7 +21,9 @@ QString ExecArgument(const QString& path) {
   static const QString reserved = QStringLiteral(" \t\"'\\><~|&;$*?#()`");
   bool quote = false;
   for (const QChar c : path) {
-    if (reserved.contains(c)) quote = true;
+    if (reserved.contains(c)) {
+      quote = true;
+    }
   }
   QString arg;
   for (const QChar c : path) {
@@ -31,7 +33,9 @@ QString ExecArgument(const QString& path) {
     }
     arg += c;
   }
-  if (quote) arg = QLatin1Char('"') + arg + QLatin1Char('"');
+  if (quote) {
+    arg = QLatin1Char('"') + arg + QLatin1Char('"');
+  }
   arg.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
   arg.replace(QLatin1Char('%'), QStringLiteral("%%"));
   return arg;

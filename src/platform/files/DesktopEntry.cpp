@@ -448,7 +448,8 @@ QString FindDesktopEntryById(const QString& id) {
 }
 
 QString FindDesktopEntryForProgram(const QString& program) {
-  if (!program.startsWith(u'/') || IsDesktopEntryFile(program)) {
+  // Only programs are started by entries; a document never matches.
+  if (!program.startsWith(u'/') || IsDesktopEntryFile(program) || !IsExecutableFile(program)) {
     return {};
   }
   int searched = 0;

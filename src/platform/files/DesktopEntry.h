@@ -79,8 +79,8 @@ QStringList ApplicationDirs();
 QString FindDesktopEntryById(const QString& id);
 
 // A usable entry of the applications folders with an icon that starts
-// `program` (an absolute path): its TryExec or the first word of its Exec
-// names that file. Empty when none does.
+// `program` (an absolute path to an executable file): its TryExec or the
+// first word of its Exec names that file. Empty when none does.
 QString FindDesktopEntryForProgram(const QString& program);
 
 // The entry's icon at 32 x 32: a theme name through the icon theme (then the

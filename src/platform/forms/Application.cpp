@@ -424,12 +424,15 @@ bool TApplication::FilterToolTip(QWidget* target, QEvent* event) {
     event->accept();
     return true;
   }
-  if (hint != own) {
-    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), hint, target);
-    event->accept();
-    return true;
-  }
-  return false;
+  // Qt would take a hint that looks like markup for markup (and load the
+  // images it names); a hint is a caption or a file name, shown as written.
+  QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), PlainHint(hint), target);
+  event->accept();
+  return true;
+}
+
+QString PlainHint(const QString& hint) {
+  return QStringLiteral("<p style='white-space:pre'>") + hint.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 void ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }

@@ -202,6 +202,10 @@ void ShowPlatformError(const QString& message);
 // Processes every pending event, then returns (the idle hook does not run).
 void ProcessMessages();
 
+// A hint as the tooltip shows it: the text exactly as written (markup
+// characters escaped, line breaks kept), never read as markup.
+QString PlainHint(const QString& hint);
+
 // The screen cursor: crDefault, or crHourGlass over every window of the
 // program (an override cursor).
 constexpr int crDefault = 0;

@@ -12,6 +12,8 @@ class TRealMessageBox final : public IMessageBoxService {
   int Show(QWidget* owner, const QString& text, const QString& caption, int flags) override {
     QMessageBox box(owner);
     box.setWindowTitle(caption.isEmpty() ? QApplication::applicationDisplayName() : caption);
+    // Names of files and entries are the user's: shown as written, never as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     switch (flags & 0xF0) {
       case MB_ICONHAND:

@@ -319,12 +319,15 @@ class ShellExecuteTest : public QObject {
                           QStringLiteral(", which the batch file's command interpreter would act on"));
     QVERIFY(Runs().empty());
 
-    // Quoted blanks are fine for a batch file; a program takes anything.
+    // Quoted blanks are fine for a batch file; a program takes anything. One
+    // after the other, so that their records come in order.
     const uint16_t batch =
         ShellExecute(nullptr, QString(), bat, QStringLiteral("/q 'two words'"), work_, SW_SHOWNORMAL);
+    QVERIFY(batch >= SE_FIRST_INSTANCE);
+    QVERIFY(WaitUntilEnded(batch));
     const uint16_t program = ShellExecute(nullptr, QString(), exe, parameters, work_, SW_SHOWNORMAL);
-    QVERIFY(batch >= SE_FIRST_INSTANCE && program >= SE_FIRST_INSTANCE);
-    QVERIFY(WaitUntilEnded(batch) && WaitUntilEnded(program));
+    QVERIFY(program >= SE_FIRST_INSTANCE);
+    QVERIFY(WaitUntilEnded(program));
     const auto runs = Runs();
     QCOMPARE(runs.size(), size_t(2));
     QCOMPARE(runs[0].Args, (QStringList{bat, "/q", "two words"}));
