@@ -84,10 +84,16 @@ bool TEntryMover::eventFilter(QObject* watched, QEvent* event) {
       }
       break;
     }
+    case QEvent::ContextMenu:
+      // No pop-up menu in the middle of a move: it would take the release.
+      return moving_;
     case QEvent::MouseButtonPress: {
+      if (moving_) {
+        return true;  // other buttons pressed while moving do nothing
+      }
       auto* mouse = static_cast<QMouseEvent*>(event);
       TEntryButton* button = ButtonOf(watched);
-      if (button != nullptr && mouse->button() == Qt::LeftButton && !moving_) {
+      if (button != nullptr && mouse->button() == Qt::LeftButton) {
         pressed_ = button;
         pressAt_ = mouse->globalPosition().toPoint();
         swallowRelease_ = false;

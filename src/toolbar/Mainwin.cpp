@@ -8,6 +8,7 @@
 #include "app/SharedState.h"
 #include "app/Startup.h"
 #include "controls/VisApp.h"
+#include "options/Options.h"
 #include "platform/base/ExitProcs.h"
 #include "platform/base/Paths.h"
 #include "platform/files/DesktopEntry.h"
@@ -28,7 +29,6 @@
 #include "platform/system/CurrentDir.h"
 #include "platform/system/Metrics.h"
 #include "platform/system/SingleInstance.h"
-#include "options/Options.h"
 #include "toolbar/Addnew.h"
 #include "toolbar/Autostart.h"
 #include "toolbar/Chgorder.h"
@@ -311,6 +311,7 @@ std::vector<TEntryPlan> TMainWindowDlg::ReadEntryPlans(bool& damaged) {
   while (n <= TotalNumber) {
     const QString section = AppSectionName(n);
     QString fileName;
+    QString library;
     int16_t iconIndex = 0;
     {
       // One look at the file for the entry's keys; it ends before any dialog.
@@ -318,6 +319,8 @@ std::vector<TEntryPlan> TMainWindowDlg::ReadEntryPlans(bool& damaged) {
       CurrentAppCaption = IniFile->ReadString(section, QStringLiteral("AppCaption"), QString());
       fileName = IniFile->ReadString(section, QStringLiteral("AppFileName"), QStringLiteral("Error"));
       iconIndex = static_cast<int16_t>(IniFile->ReadInteger(section, QStringLiteral("AppFileIconIndex"), 0));
+      library =
+          IniFile->ReadString(section, QStringLiteral("AppFileDefaultLibName"), QStringLiteral("ERROR"));
     }
     if (fileName == QLatin1String("Error")) {
       ErrorMsgLine1 = "Your Kelpdock .INI file is damaged.";
@@ -344,8 +347,6 @@ std::vector<TEntryPlan> TMainWindowDlg::ReadEntryPlans(bool& damaged) {
       }  // a cancelled search keeps the entry as it stands
     }
 
-    const QString library =
-        IniFile->ReadString(section, QStringLiteral("AppFileDefaultLibName"), QStringLiteral("ERROR"));
     TEntryPlan plan;
     plan.Number = n;
     plan.Caption = CurrentAppCaption;
@@ -434,6 +435,8 @@ void TMainWindowDlg::CreateEntryButtons(const std::vector<TEntryPlan>& plans) {
   TPanel* strip = ui_->MainToolBarPanel;
   TPanel* pedestal = ui_->MainToolBarPedestal;
   const int buttonHeight = pedestal->height() - 1;
+  const int iconWidth = GetSystemMetrics(SM_CXICON);
+  const int iconHeight = GetSystemMetrics(SM_CYICON);
   strip->resize(strip->width(), pedestal->height());
   int x = 0;
   for (const TEntryPlan& plan : plans) {
@@ -448,8 +451,7 @@ void TMainWindowDlg::CreateEntryButtons(const std::vector<TEntryPlan>& plans) {
     button->setFocusPolicy(Qt::StrongFocus);
     connect(button, &QPushButton::clicked, this, Guarded([this, button] { AppIconPanelClick(button); }));
     button->EntryIcon->OnClick = GuardedMethod(this, &TMainWindowDlg::AppIconPanelClick);
-    button->EntryIcon->setGeometry(5, (buttonHeight - GetSystemMetrics(SM_CYICON)) / 2,
-                                   GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
+    button->EntryIcon->setGeometry(5, (buttonHeight - iconHeight) / 2, iconWidth, iconHeight);
     button->setObjectName(QStringLiteral("AppSpeedButton") + QString::number(plan.Number));
     button->setText(QString());
     // A button out of view is made hidden: showing costs as much as making

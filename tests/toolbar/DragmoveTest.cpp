@@ -11,6 +11,8 @@
 #include "toolbar/Mainwin.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFrame>
 #include <QMenu>
@@ -133,6 +135,9 @@ class DragmoveTest : public QObject {
     const QByteArray before = fx.dir.IniText();
     fx.Press(1);
     fx.MoveTo(fx.At(3));
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(24, 23));
+    QApplication::sendEvent(fx.Button(2), &menu);  // a right click: no menu while moving
+    QVERIFY(!fx.window->PopupMenu()->isVisible());
     QTest::keyClick(fx.Button(1), Qt::Key_Escape);
     QVERIFY(!fx.Mark()->isVisible());
     fx.MoveTo(fx.At(2));
