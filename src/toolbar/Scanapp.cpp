@@ -3,6 +3,7 @@
 #include "app/SharedState.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Text.h"
+#include "platform/files/DesktopEntry.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Guard.h"
@@ -106,8 +107,13 @@ class TDriveSearch {
     if (self->stop_) {
       return false;
     }
-    ++self->found_;
     QByteArray path = dir + entry.RawName;
+    // A desktop entry of that name is a program only when it can start one.
+    if (const QString name = QFile::decodeName(path);
+        IsDesktopEntryFile(name) && !DesktopEntryFileProblem(name).isEmpty()) {
+      return true;
+    }
+    ++self->found_;
     self->Post([path = std::move(path)](TFoundAppDlg* dialog) { dialog->FileFound(path); });
     return true;
   }

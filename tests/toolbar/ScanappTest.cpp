@@ -210,6 +210,38 @@ class ScanappTest : public QObject {
     QCOMPARE(window.EntryButtons().at(0)->toolTip(), QStringLiteral("Here"));
   }
 
+  // A desktop entry found under the missing one's name is offered only when
+  // it can start a program.
+  void onlyDesktopEntriesThatStartAProgramAreOffered() {
+    TProgramDir dir;
+    QDir base(dir.Path(QString()));
+    QVERIFY(base.mkpath(QStringLiteral("C/good")) && base.mkpath(QStringLiteral("C/hidden")) &&
+            base.mkpath(QStringLiteral("C/other")) && base.mkpath(QStringLiteral("C/gone")));
+    const QByteArray head = "[Desktop Entry]\nType=Application\nName=Mail\n";
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+      QFile file(dir.Path(name));
+      return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    QVERIFY(write(QStringLiteral("C/good/mail.desktop"), head + "Exec=/bin/true %U\n"));
+    QVERIFY(write(QStringLiteral("C/hidden/mail.desktop"), head + "Exec=/bin/true\nHidden=true\n"));
+    QVERIFY(write(QStringLiteral("C/other/mail.desktop"), "[Desktop Entry]\nType=Link\nURL=x\n"));
+    QVERIFY(write(QStringLiteral("C/gone/mail.desktop"),
+                  head + "Exec=/nonexistent/mail\nTryExec=/nonexistent/mail\n"));
+    TFixedDrives drives({TDrive{dir.Path(QStringLiteral("C/"))}});
+    ScopedOverride<IDriveService> driveSeam(drives);
+    SearchAppFile = dir.Path(QStringLiteral("OLD/mail.desktop"));
+
+    TFoundAppDlg search(nullptr);
+    QStringList rows;
+    OnNextModal([&](QWidget* dialog) {
+      QTRY_VERIFY(!search.Searching());
+      rows = Rows(dialog);
+      ClickButton(dialog, QStringLiteral("Close_Btn"));
+    });
+    ShowModal(search);
+    QCOMPARE(rows, QStringList{dir.Path(QStringLiteral("C/good/mail.desktop"))});
+  }
+
   // A file whose path is not UTF-8 is listed, but the entry cannot keep it:
   // Use Selected says so and the dialog stays open.
   void aPathThatCannotBeKeptIsRefused() {
