@@ -14,10 +14,6 @@
 
 #include "ui_AddNewAppDlg.h"
 
-namespace {
-
-// The style is always one of the items: a word typed in another letter case
-// ("maximized") is that item; any other word leaves the selected item.
 QString WindowStyleText(const QComboBox& styles) {
   int index = styles.findText(styles.currentText().trimmed(), Qt::MatchFixedString);
   if (index < 0) {
@@ -25,8 +21,6 @@ QString WindowStyleText(const QComboBox& styles) {
   }
   return styles.itemText(index >= 0 ? index : 0);
 }
-
-}  // namespace
 
 TAddNewAppDlg::TAddNewAppDlg(QWidget* owner) : QDialog(owner), ui_(std::make_unique<Ui::AddNewAppDlg>()) {
   ui_->setupUi(this);

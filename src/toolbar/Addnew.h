@@ -4,6 +4,8 @@
 
 #include <memory>
 
+class QComboBox;
+
 namespace Ui {
 class AddNewAppDlg;
 }
@@ -32,3 +34,8 @@ class TAddNewAppDlg final : public QDialog {
  private:
   std::unique_ptr<Ui::AddNewAppDlg> ui_;
 };
+
+// The window style a style box stands for, always one of its items: a word
+// typed in another letter case ("maximized") is that item; any other word
+// leaves the selected item. The Add and Modify dialogs share it.
+QString WindowStyleText(const QComboBox& styles);

@@ -7,6 +7,7 @@
 #include "platform/forms/Forms.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/MessageBox.h"
+#include "toolbar/Addnew.h"
 
 #include "ui_ModNewAppDlg.h"
 
@@ -126,7 +127,7 @@ void TModNewAppDlg::Use_BtnClick() {
   NewAppCaption = ui_->NewAppCaptionText->text();
   NewAppCommandLine = box.Parameters;
   NewAppFile = box.FileChanged ? box.FileName : QString();
-  NewAppWindowStyle = ui_->AppWindowStyleComboBox->currentText();
+  NewAppWindowStyle = WindowStyleText(*ui_->AppWindowStyleComboBox);
   if (box.FileChanged && !UseDefaultIconLib) {
     // The icons offered were the old program's: take the new one's, or the
     // library's when it has none.

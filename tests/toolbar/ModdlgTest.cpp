@@ -76,6 +76,31 @@ class ModdlgTest : public QObject {
     QVERIFY(!UseDefaultIconLib);
   }
 
+  // A typed style is given back as one of the three items.
+  void aTypedStyleIsOneOfTheItems_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("style");
+    QTest::newRow("other case") << "minimized"
+                                << "Minimized";
+    QTest::newRow("no such style") << "sideways"
+                                   << "Maximized";
+  }
+  void aTypedStyleIsOneOfTheItems() {
+    QFETCH(QString, typed);
+    QFETCH(QString, style);
+    TProgramDir dir;
+    EditAppFile = dir.Program(QStringLiteral("MAIL.EXE"));
+    EditAppCaption = "Mail";
+    EditAppWindowStyle = "Maximized";
+    OnNextModal([&](QWidget* modify) {
+      TypeInto(modify, QStringLiteral("AppWindowStyleComboBox"), typed);
+      ClickButton(modify, QStringLiteral("Use_Btn"));
+    });
+    ModifyApplication(nullptr);
+    QCOMPARE(DialogChoice, int16_t(1));
+    QCOMPARE(NewAppWindowStyle.str(), style);
+  }
+
   // An edited path never leaves a piece of itself in the parameters.
   void anEditedPathNamesANewProgramOrIsRefused() {
     TProgramDir dir;

@@ -23,6 +23,8 @@
 
 namespace {
 
+constexpr int64_t kFileLockMsec = 1000;
+
 int64_t NowMsec() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -112,6 +114,9 @@ struct TPortProbe::TImpl {
     QStringList LockNames;
     bool LocksDirty = true;
     std::vector<pid_t> LockPids;
+    bool FileLockDirty = true;
+    bool HeldFileLock = false;
+    int64_t FileLockAt = 0;
     bool OpenDirty = true;
     bool HeldOpen = false;
     bool ScanComplete = false;
@@ -133,6 +138,7 @@ struct TPortProbe::TImpl {
   int Scans = 0;
   int Opens = 0;
   std::string Buf;
+  int LocksFd = -1;  // /proc/locks, kept open: one read a look
 
   explicit TImpl(TPortProbeOptions o) : Opt(std::move(o)) {
     Inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -141,6 +147,9 @@ struct TPortProbe::TImpl {
   ~TImpl() {
     if (Inotify >= 0) {
       ::close(Inotify);
+    }
+    if (LocksFd >= 0) {
+      ::close(LocksFd);
     }
   }
 
@@ -167,7 +176,7 @@ struct TPortProbe::TImpl {
 
   void AllDirty() {
     for (TDevice& d : Devices) {
-      d.LocksDirty = d.OpenDirty = d.ExclDirty = true;
+      d.LocksDirty = d.FileLockDirty = d.OpenDirty = d.ExclDirty = true;
     }
   }
 
@@ -216,7 +225,7 @@ struct TPortProbe::TImpl {
             --d->OwnOpensToSkip;
           } else {
             ++d->NetOpens;
-            d->OpenDirty = d->ExclDirty = true;
+            d->FileLockDirty = d->OpenDirty = d->ExclDirty = true;
           }
         }
         if ((ev->mask & IN_CLOSE) != 0) {
@@ -224,7 +233,7 @@ struct TPortProbe::TImpl {
             --d->OwnClosesToSkip;
           } else {
             --d->NetOpens;
-            d->OpenDirty = d->ExclDirty = true;
+            d->FileLockDirty = d->OpenDirty = d->ExclDirty = true;
           }
         }
         if ((ev->mask & IN_ATTRIB) != 0) {
@@ -270,6 +279,7 @@ struct TPortProbe::TImpl {
 
   // Refreshes what the device node is; false when it is no character device.
   bool Stat(TDevice& d) {
+    // A stat at every look: a link (by-id names) may point elsewhere now.
     const QByteArray path = QFile::encodeName(d.Path);
     struct stat st {};
     if (::stat(path.constData(), &st) != 0 || !S_ISCHR(st.st_mode)) {
@@ -301,7 +311,7 @@ struct TPortProbe::TImpl {
     }
     d.NetOpens = 0;
     d.OwnOpensToSkip = d.OwnClosesToSkip = 0;
-    d.LocksDirty = d.OpenDirty = d.ExclDirty = true;
+    d.LocksDirty = d.FileLockDirty = d.OpenDirty = d.ExclDirty = true;
     return true;
   }
 
@@ -321,9 +331,33 @@ struct TPortProbe::TImpl {
     d.LocksDirty = false;
   }
 
+  bool ReadProcLocks() {
+    if (LocksFd < 0) {
+      const QByteArray path = QFile::encodeName(Opt.ProcDir + "/locks");
+      LocksFd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+      if (LocksFd < 0) {
+        return false;
+      }
+    }
+    // A read from offset 0 makes the kernel list the locks afresh.
+    Buf.clear();
+    char chunk[4096];
+    for (off_t off = 0; Buf.size() < (1U << 20);) {
+      const ssize_t n = ::pread(LocksFd, chunk, sizeof chunk, off);
+      if (n < 0 && errno == EINTR) {
+        continue;
+      }
+      if (n <= 0) {
+        break;
+      }
+      Buf.append(chunk, static_cast<size_t>(n));
+      off += n;
+    }
+    return true;
+  }
+
   bool HasFileLock(const TDevice& d) {
-    const QByteArray path = QFile::encodeName(Opt.ProcDir + "/locks");
-    if (!ReadSmallFile(path.constData(), Buf, 1 << 20)) {
+    if (!ReadProcLocks()) {
       return false;
     }
     const unsigned maj = major(d.FsDev);
@@ -447,12 +481,9 @@ struct TPortProbe::TImpl {
       WatchLockDirs();
     }
     TDevice& d = DeviceOf(path);
-    if (!Stat(d)) {
-      return THoldKind::None;
-    }
     if (now - d.LastCheck >= Opt.RecheckMsec) {
-      // Now and then, whatever the events said: lock files afresh, and where
-      // no event would tell, the process scan and the open step too.
+      // Now and then, whatever the events said: the lock files afresh, and
+      // where no event would tell, the process scan and the open step too.
       d.LastCheck = now;
       d.LocksDirty = true;
       if (d.Wd < 0) {
@@ -463,6 +494,9 @@ struct TPortProbe::TImpl {
         d.ExclDirty = true;
       }
     }
+    if (!Stat(d)) {
+      return THoldKind::None;
+    }
     if (d.LocksDirty) {
       ReadLocks(d);
     }
@@ -471,7 +505,14 @@ struct TPortProbe::TImpl {
         return THoldKind::LockFile;
       }
     }
-    if (HasFileLock(d)) {
+    // A lock is taken on a device already open, after the open's event: so
+    // /proc/locks is read again at least once a second.
+    if (d.FileLockDirty || now - d.FileLockAt >= kFileLockMsec) {
+      d.HeldFileLock = HasFileLock(d);
+      d.FileLockDirty = false;
+      d.FileLockAt = now;
+    }
+    if (d.HeldFileLock) {
       return THoldKind::FileLock;
     }
     if (d.OpenDirty) {
