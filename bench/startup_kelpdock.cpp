@@ -5,6 +5,7 @@
 #include "startup_firstpaint.h"
 
 #include "app/SharedState.h"
+#include "controls/Form3d.h"
 #include "platform/base/Seam.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Style.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
   ApplyClassicLook(app);
   clock.Phase("look");
   InitSharedState();
+  CreateSystemMetrics();
   clock.Phase("state");
   Application().SetTitle(QStringLiteral("Kelpdock v1.2"));
   clock.Phase("title");

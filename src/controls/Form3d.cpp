@@ -15,7 +15,6 @@ void TSystemMetrics::ReadMetrics() {
   CyFrame = m(SM_CYFRAME);
   CxDlgFrame = m(SM_CXDLGFRAME);
   CyDlgFrame = m(SM_CYDLGFRAME);
-  CyMenu = m(SM_CYMENU);
   CyCaption = m(SM_CYCAPTION);
   CxSize = m(SM_CXSIZE);
   CySize = m(SM_CYSIZE);
@@ -41,6 +40,13 @@ void TSystemMetrics::ReadMetrics() {
   CyIconSpacing = m(SM_CYICONSPACING);
 }
 
+int16_t TSystemMetrics::CyMenu() const {
+  if (!cyMenu_) {
+    cyMenu_ = static_cast<int16_t>(GetSystemMetrics(SM_CYMENU));
+  }
+  return *cyMenu_;
+}
+
 void CreateSystemMetrics() {
   delete SystemMetrics;
   SystemMetrics = new TSystemMetrics();
@@ -57,7 +63,7 @@ int TForm3D::HeightDelta() const {
   const TSystemMetrics& metrics = SystemMetrics != nullptr ? *SystemMetrics : fresh;
   int delta = metrics.CyCaption - 20;
   if (HasMainMenu()) {
-    delta += metrics.CyMenu - 18;
+    delta += metrics.CyMenu() - 18;
   }
   return delta;
 }

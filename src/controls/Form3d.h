@@ -3,8 +3,12 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <optional>
 
-// Thirty system metrics, read once when the object is made.
+// Thirty system metrics, read once when the object is made; the menu bar's
+// height when it is first asked for, since measuring it loads the menu font,
+// which costs more than all the rest of the start-up (and no window shown at
+// start has a menu bar).
 class TSystemMetrics {
  public:
   TSystemMetrics();
@@ -15,7 +19,6 @@ class TSystemMetrics {
   int16_t CyFrame = 0;
   int16_t CxDlgFrame = 0;
   int16_t CyDlgFrame = 0;
-  int16_t CyMenu = 0;
   int16_t CyCaption = 0;
   int16_t CxSize = 0;
   int16_t CySize = 0;
@@ -40,8 +43,12 @@ class TSystemMetrics {
   int16_t CxIconSpacing = 0;
   int16_t CyIconSpacing = 0;
 
+  int16_t CyMenu() const;
+
  private:
   void ReadMetrics();
+
+  mutable std::optional<int16_t> cyMenu_;
 };
 
 // The program's snapshot of the metrics, made at program entry and released

@@ -38,13 +38,14 @@ class Form3dTest : public QObject {
     {
       ScopedOverride<ISystemMetrics> use(metrics);
       CreateSystemMetrics();
+      SystemMetrics->CyMenu();  // measured when first asked, then kept
     }
     QVERIFY(SystemMetrics != nullptr);
     QCOMPARE(SystemMetrics->CxBorder, int16_t(2));
     QCOMPARE(SystemMetrics->CyCaption, int16_t(23));
     QCOMPARE(SystemMetrics->CxVScroll, int16_t(15));
     QCOMPARE(SystemMetrics->CyHScroll, int16_t(17));
-    QCOMPARE(SystemMetrics->CyMenu, int16_t(18));
+    QCOMPARE(SystemMetrics->CyMenu(), int16_t(18));
     QCOMPARE(SystemMetrics->CyIconSpacing, int16_t(75));
     QCOMPARE(SystemMetrics->CxFullScreen, int16_t(70000 - 65536));
     // The values are those of start-up, whatever the system says later.
