@@ -29,6 +29,7 @@
 #include "platform/system/CurrentDir.h"
 #include "platform/system/Metrics.h"
 #include "platform/system/SingleInstance.h"
+#include "timerbar/Timestat.h"
 #include "toolbar/Addnew.h"
 #include "toolbar/Autostart.h"
 #include "toolbar/Chgorder.h"
@@ -161,8 +162,10 @@ void TMainWindowDlg::CreateMenu() {
   connect(add("ChangeOrder", "Change Order"), &QAction::triggered, this,
           Guarded([this] { ChangeOrderClick(this); }));
   separator("N1");
-  add("ShowTimerBar1", "Show Timer Bar")->setEnabled(false);
-  add("CloseTimerBar1", "Close Timer Bar")->setEnabled(false);
+  connect(add("ShowTimerBar1", "Show Timer Bar"), &QAction::triggered, this,
+          [this] { RunGuarded([this] { ShowTimeBar1Click(this); }); });
+  connect(add("CloseTimerBar1", "Close Timer Bar"), &QAction::triggered, this,
+          [this] { RunGuarded([this] { CloseTimerBar1Click(this); }); });
   separator("N3");
   connect(add("AboutKelpdock1", "Help"), &QAction::triggered, this,
           Guarded([this] { HelpSpeedButtonClick(this); }));
@@ -204,8 +207,7 @@ void TMainWindowDlg::CreateComponents() {
   mainToolBarTimer_->SetEnabled(true);
 }
 
-// The port watch belongs to the timer bar, which this program does not have yet.
-void TMainWindowDlg::MainToolBarTimerTimer(QObject* /*sender*/) {}
+void TMainWindowDlg::MainToolBarTimerTimer(QObject* /*sender*/) { ::MainToolBarTimerTimer(this); }
 
 void TMainWindowDlg::ConnectHandlers() {
   ui_->MoveLeftSpeedButton->OnClick = GuardedMethod(this, &TMainWindowDlg::MoveLeftSpeedButtonClick);
@@ -644,6 +646,7 @@ void TMainWindowDlg::FormCreate() {
   SetInstanceMainWindow(this);
   SetFormActivation(
       this, [this] { FormActivate(); }, [this] { FormDeactivate(); });
+  TimerBarStartUp(this);
 }
 
 void TMainWindowDlg::PlaceAtStart() {

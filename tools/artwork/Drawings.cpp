@@ -373,16 +373,84 @@ QImage AboutPicture() {
   return image;
 }
 
+// Indicator lamps: a round glass in a dark rim. A lit lamp glows in its full
+// colour with a white gleam; a dark one shows the dim colour of the glass.
+struct TLampColour {
+  QRgb lit;
+  QRgb dark;
+};
+constexpr TLampColour kLampColours[] = {
+    {kRed, kMaroon},          {kBlue, kNavy},   {kLime, kGreen},     {kYellow, kOlive},
+    {0xFFFF00FF, 0xFF800080}, {kSilver, kGray}, {0xFF00FFFF, kTeal}, {kWhite, kBlack},
+};
+
+QImage Lamp(int size, QRgb body, bool lit) {
+  QImage image(size, size, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF glass(0.5, 0.5, size - 1.0, size - 1.0);
+  const QColor colour = QColor::fromRgb(body);
+  QRadialGradient shine(glass.center() - QPointF(size / 6.0, size / 6.0), size / 1.6);
+  shine.setColorAt(0, lit ? colour.lighter(170) : colour.lighter(130));
+  shine.setColorAt(0.55, colour);
+  shine.setColorAt(1, lit ? colour.darker(140) : colour.darker(160));
+  p.setPen(QPen(QColor(32, 32, 32), 1.0));
+  p.setBrush(shine);
+  p.drawEllipse(glass);
+  if (lit) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, 200));
+    p.drawEllipse(QRectF(size * 0.25, size * 0.2, size * 0.25, size * 0.2));
+  }
+  p.end();
+  return image;
+}
+
+template <int Colour, bool Small, bool Dark>
+QImage LampBitmap() {
+  const TLampColour& c = kLampColours[Colour];
+  return Lamp(Small ? 15 : 17, Dark ? c.dark : c.lit, !Dark);
+}
+
+template <int Colour>
+void AddLamps(std::vector<TDrawing>& list, const char* name) {
+  const QString colour = QString::fromLatin1(name);
+  const QString darkLarge = Colour == 7 ? QStringLiteral("BLACK") : QStringLiteral("DARK_") + colour;
+  list.push_back({colour + QStringLiteral(".png"), &LampBitmap<Colour, false, false>});
+  list.push_back({darkLarge + QStringLiteral(".png"), &LampBitmap<Colour, false, true>});
+  list.push_back({colour + QStringLiteral("_LITE.png"), &LampBitmap<Colour, true, false>});
+  list.push_back(
+      {QStringLiteral("DARK_") + colour + QStringLiteral("_LITE.png"), &LampBitmap<Colour, true, true>});
+}
+
+std::vector<TDrawing> WithLamps(std::vector<TDrawing> list) {
+  AddLamps<0>(list, "RED");
+  AddLamps<1>(list, "BLUE");
+  AddLamps<2>(list, "GREEN");
+  AddLamps<3>(list, "YELLOW");
+  AddLamps<4>(list, "MANGENTA");
+  AddLamps<5>(list, "GRAY");
+  AddLamps<6>(list, "CYAN");
+  AddLamps<7>(list, "WHITE");
+  return list;
+}
+
 }  // namespace
 
 const std::vector<TDrawing>& Drawings() {
-  static const std::vector<TDrawing> drawings = {
-      {QStringLiteral("kelpdock32.png"), &Icon32},  {QStringLiteral("kelpdock16.png"), &Icon16},
-      {QStringLiteral("left.png"), &LeftGlyph},     {QStringLiteral("right.png"), &RightGlyph},
-      {QStringLiteral("up.png"), &UpGlyph},         {QStringLiteral("down.png"), &DownGlyph},
-      {QStringLiteral("add.png"), &AddGlyph},       {QStringLiteral("remove.png"), &RemoveGlyph},
-      {QStringLiteral("help.png"), &HelpGlyph},     {QStringLiteral("use.png"), &UseGlyph},
+  static const std::vector<TDrawing> drawings = WithLamps({
+      {QStringLiteral("kelpdock32.png"), &Icon32},
+      {QStringLiteral("kelpdock16.png"), &Icon16},
+      {QStringLiteral("left.png"), &LeftGlyph},
+      {QStringLiteral("right.png"), &RightGlyph},
+      {QStringLiteral("up.png"), &UpGlyph},
+      {QStringLiteral("down.png"), &DownGlyph},
+      {QStringLiteral("add.png"), &AddGlyph},
+      {QStringLiteral("remove.png"), &RemoveGlyph},
+      {QStringLiteral("help.png"), &HelpGlyph},
+      {QStringLiteral("use.png"), &UseGlyph},
       {QStringLiteral("about.png"), &AboutPicture},
-  };
+  });
   return drawings;
 }

@@ -36,3 +36,16 @@ QIcon ProgramIcon() {
 }
 
 QPixmap ArtworkPixmap(const char* name) { return ReadPng(name); }
+
+QPixmap LoadBitmap(const QString& name) {
+  // Names are plain words: nothing in them may lead out of the bitmaps.
+  for (const QChar c : name) {
+    if (!(c.isUpper() || c.isDigit() || c == QLatin1Char('_'))) {
+      return {};
+    }
+  }
+  if (name.isEmpty()) {
+    return {};
+  }
+  return ReadPng(qPrintable(QString::fromLatin1(artwork::kBitmapPrefix) + name + QStringLiteral(".png")));
+}

@@ -33,6 +33,11 @@ inline constexpr const char* kUse = ":/artwork/use.png";
 // The About picture: 144 x 72, true colour, a globe with the program's name.
 inline constexpr const char* kAbout = ":/artwork/about.png";
 
+// Bitmaps loaded by name (LoadBitmap) lie here as <name>.png: the indicator
+// lamps RED, DARK_RED, RED_LITE, DARK_RED_LITE, ... (BLACK is the dark large
+// white lamp), the large ones 17 x 17, the _LITE ones 15 x 15.
+inline constexpr const char* kBitmapPrefix = ":/artwork/";
+
 }  // namespace artwork
 
 // The program icon with both its sizes.
@@ -41,3 +46,7 @@ QIcon ProgramIcon();
 // One picture of the artwork by its resource name (artwork::kLeft, ...); a
 // null pixmap for a name that is not there.
 QPixmap ArtworkPixmap(const char* name);
+
+// A bitmap of the program's resources by its name ("GREEN_LITE"); a null
+// pixmap for a name that is not there.
+QPixmap LoadBitmap(const QString& name);

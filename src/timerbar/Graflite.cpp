@@ -1,0 +1,69 @@
+#include "timerbar/Graflite.h"
+
+#include "platform/forms/Artwork.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+
+const char* const kColourNames[] = {"RED", "BLUE", "GREEN", "YELLOW", "MANGENTA", "GRAY", "CYAN", "WHITE"};
+
+}  // namespace
+
+TGraphicLight::TGraphicLight(QWidget* parent) : QWidget(parent) {
+  resize(17, 17);
+  setDarkLite(false);
+}
+
+void TGraphicLight::setActiveLight(TActiveLight value) {
+  if (value == activeLight_) {
+    return;
+  }
+  activeLight_ = value;
+  repaint();
+}
+
+void TGraphicLight::setDarkLite(bool value) {
+  if (value == darkLite_) {
+    return;
+  }
+  darkLite_ = value;
+  repaint();
+}
+
+void TGraphicLight::setHeavyLite(bool value) {
+  if (value == heavyLite_) {
+    return;
+  }
+  heavyLite_ = value;
+  repaint();
+}
+
+QString TGraphicLight::BitmapName(TActiveLight light, bool heavyLite, bool darkLite) {
+  const QString colour = QString::fromLatin1(kColourNames[light]);
+  if (heavyLite) {
+    return (darkLite ? QStringLiteral("DARK_") : QString()) + colour + QStringLiteral("_LITE");
+  }
+  if (darkLite) {
+    // The dark large white lamp has a name of its own.
+    return light == alWhite ? QStringLiteral("BLACK") : QStringLiteral("DARK_") + colour;
+  }
+  return colour;
+}
+
+QString TGraphicLight::BitmapName() const { return BitmapName(activeLight_, heavyLite_, darkLite_); }
+
+void TGraphicLight::paintEvent(QPaintEvent* /*event*/) {
+  // Loaded on every paint; nothing is kept between paints.
+  const QPixmap bitmap = LoadBitmap(BitmapName());
+  QPainter canvas(this);
+  canvas.drawPixmap(1, 1, bitmap);
+}
+
+void TGraphicLight::mouseReleaseEvent(QMouseEvent* event) {
+  QWidget::mouseReleaseEvent(event);
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && OnClick) {
+    OnClick(this);
+  }
+}

@@ -1,0 +1,288 @@
+#include "timerbar/PanClock.h"
+
+#include "platform/base/Text.h"
+#include "platform/forms/Bevels.h"
+#include "platform/system/Clock.h"
+#include "platform/system/LockKeys.h"
+#include "platform/system/Metrics.h"
+#include "platform/system/Resources.h"
+
+#include <QFontMetrics>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTimerEvent>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kTickMs = 200;
+constexpr int kClockTextBound = 20;
+constexpr int kHintBound = 255;
+
+// A rectangle as the drawing rules count it: right and bottom lie one past
+// the last pixel.
+struct TEdges {
+  int left;
+  int top;
+  int right;
+  int bottom;
+  QRect Rect() const { return {left, top, right - left, bottom - top}; }
+};
+
+const char* const kResourceLabels[3] = {"GDI:", "SYS:", "USR:"};
+const char* const kLockNames[3] = {"NUM", "CAPS", "SCRL"};
+
+}  // namespace
+
+QString LongTimeText(const QTime& time) {
+  const QLocale locale = QLocale::system();
+  QString format = locale.timeFormat(QLocale::LongFormat);
+  // The time of day only: no time zone.
+  format.remove(QRegularExpression(QStringLiteral("\\s*t+")));
+  return locale.toString(time, format.trimmed());
+}
+
+TPanelClock::TPanelClock(QWidget* parent) : QWidget(parent) {
+  if (parent != nullptr) {
+    // The parent's font, as a control that takes its parent's font starts.
+    font_.Name = parent->font().family();
+    font_.Size = parent->font().pointSize();
+  }
+  setGeometry(0, 0, 219, 16);
+  setToolTip(QStringLiteral("Click to see system resources"));
+  hint2_ = QStringLiteral("Click to see clock");
+  timer_.start(kTickMs, this);
+}
+
+TPanelClock::~TPanelClock() { timer_.stop(); }
+
+void TPanelClock::setAlertFont(const TFont& font) {
+  alertFont_ = font;
+  alertMatchFont_ = false;
+  update();
+}
+
+void TPanelClock::setAlertFont(const QFont& font) {
+  TFont copy = alertFont_;
+  copy.Name = font.family();
+  copy.Size = font.pointSize() > 0 ? font.pointSize() : copy.Size;
+  copy.Bold = font.bold();
+  copy.Italic = font.italic();
+  copy.Underline = font.underline();
+  copy.StrikeOut = font.strikeOut();
+  setAlertFont(copy);
+}
+
+void TPanelClock::setAlertFontColor(int color) {
+  TFont copy = alertFont_;
+  copy.Color = color;
+  setAlertFont(copy);
+}
+
+void TPanelClock::setAlertLevel(int value) {
+  if (value == alertLevel_) {
+    return;
+  }
+  const auto clamped = static_cast<int16_t>(std::clamp(value, 0, 100));
+  if (clamped == alertLevel_) {
+    return;
+  }
+  alertLevel_ = clamped;
+  update();
+}
+
+void TPanelClock::CopyFontToAlert() {
+  alertFont_ = font_;
+  alertFont_.Color = clRed;
+}
+
+void TPanelClock::setAlertMatchFont(bool value) {
+  alertMatchFont_ = value;
+  if (value) {
+    CopyFontToAlert();
+    update();
+  }
+}
+
+void TPanelClock::setBevel(TBevelStyle value) {
+  bevel_ = value;
+  update();
+}
+
+void TPanelClock::setBevelWidth(int value) {
+  bevelWidth_ = static_cast<int16_t>(value);
+  update();
+}
+
+void TPanelClock::setClockWidth(int value) {
+  clockWidth_ = static_cast<int16_t>(value);
+  update();
+}
+
+void TPanelClock::setColor(int32_t value) {
+  color_ = value;
+  update();
+}
+
+void TPanelClock::SetFont(const TFont& font) {
+  font_ = font;
+  update();
+}
+
+void TPanelClock::setHint2(const QString& value) { hint2_ = CutText(value, kHintBound); }
+
+void TPanelClock::setSpace(int value) {
+  space_ = static_cast<int16_t>(value);
+  update();
+}
+
+void TPanelClock::setPanelMode(TPanelMode value) {
+  resourceValues_ = {0, 0, 0};
+  clockText_.clear();
+  if (value == panelMode_) {
+    return;
+  }
+  panelMode_ = value;
+  UpdateStep();
+  const QString hint = toolTip();
+  setToolTip(hint2_);
+  hint2_ = hint;
+}
+
+void TPanelClock::SetBounds(int left, int top, int width, int height) {
+  setGeometry(left, top, std::max(width, static_cast<int>(clockWidth_)), height);
+}
+
+void TPanelClock::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (width() < clockWidth_) {
+    resize(clockWidth_, height());
+  }
+}
+
+void TPanelClock::UpdateStep() {
+  if (panelMode_ == pmResources) {
+    const std::array<int16_t, 3> now{static_cast<int16_t>(GetFreeSystemResources(GFSR_GDIRESOURCES)),
+                                     static_cast<int16_t>(GetFreeSystemResources(GFSR_SYSTEMRESOURCES)),
+                                     static_cast<int16_t>(GetFreeSystemResources(GFSR_USERRESOURCES))};
+    if (now != resourceValues_) {
+      resourceValues_ = now;
+      repaint();
+    }
+    return;
+  }
+  uint16_t keys = 0;
+  if ((GetKeyState(VK_NUMLOCK) & 1) != 0) keys |= 1;
+  if ((GetKeyState(VK_CAPITAL) & 1) != 0) keys |= 2;
+  if ((GetKeyState(VK_SCROLL) & 1) != 0) keys |= 4;
+  const QString text = CutText(LongTimeText(Clock().Now().time()), kClockTextBound);
+  if (text != clockText_ || keys != lockKeys_) {
+    lockKeys_ = keys;
+    repaint();
+  }
+}
+
+void TPanelClock::timerEvent(QTimerEvent* event) {
+  if (event->timerId() == timer_.timerId()) {
+    UpdateStep();
+    return;
+  }
+  QWidget::timerEvent(event);
+}
+
+void TPanelClock::mouseReleaseEvent(QMouseEvent* event) {
+  QWidget::mouseReleaseEvent(event);
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+    Click();
+  }
+}
+
+void TPanelClock::Click() {
+  if (allowClick_) {
+    setPanelMode(panelMode_ == pmClock ? pmResources : pmClock);
+  }
+  if (OnClick) {
+    OnClick(this);
+  }
+}
+
+void TPanelClock::paintEvent(QPaintEvent* /*event*/) {
+  QPainter canvas(this);
+  Paint(canvas);
+}
+
+void TPanelClock::Paint(QPainter& canvas) {
+  const TEdges r{0, 0, width(), height()};
+  canvas.setFont(font_.ToQFont());
+  canvasFontColor_ = ColorToQColor(font_.Color);
+  clockText_ = CutText(LongTimeText(Clock().Now().time()), kClockTextBound);
+  TEdges s = r;
+
+  if (panelMode_ == pmResources) {
+    if (alertMatchFont_) {
+      CopyFontToAlert();
+    }
+    int w = (r.right - r.left - 3 * space_) / 3;
+    for (int i = 0; i < 3; ++i) {
+      if (i == 2) {
+        w = r.right;
+      }
+      s.right = std::min(s.left + w, r.right - space_);
+      const TFont& font = resourceValues_[i] < alertLevel_ ? alertFont_ : font_;
+      canvas.setFont(font.ToQFont());
+      canvasFontColor_ = ColorToQColor(font.Color);
+      DrawSection(
+          canvas, r.Rect(), QRect(s.left, s.top, s.right - s.left, s.bottom - s.top),
+          QString::fromLatin1(kResourceLabels[i]) + QString::number(resourceValues_[i]) + QLatin1Char('%'));
+      s.left = s.right + space_;
+    }
+    return;
+  }
+
+  s.right = std::min(s.right, static_cast<int>(clockWidth_));
+  DrawSection(canvas, r.Rect(), s.Rect(), clockText_);
+  s.left = s.left + clockWidth_ + space_;
+  int w = (r.right - s.left - 3 * space_) / 3;
+  for (int i = 0; i < 3; ++i) {
+    if (i == 2) {
+      w = r.right;
+    }
+    s.right = std::min(s.left + w, r.right - space_);
+    if (s.right - s.left > 2 * bevelWidth_) {
+      DrawSection(canvas, r.Rect(), s.Rect(),
+                  (lockKeys_ & (1u << i)) != 0 ? QString::fromLatin1(kLockNames[i]) : QString());
+    }
+    s.left = s.right + space_;
+  }
+}
+
+void TPanelClock::DrawSection(QPainter& canvas, const QRect& r, const QRect& s, const QString& text) {
+  QRect t = s;
+  if (bevel_ != bvNone) {
+    const QColor shadow = ColorToQColor(clBtnShadow);
+    const QColor highlight = ColorToQColor(clBtnHighlight);
+    const bool lowered = bevel_ == bvLowered;
+    t = Frame3D(canvas, s, lowered ? shadow : highlight, lowered ? highlight : shadow, bevelWidth_);
+  }
+  const QFontMetrics metrics(canvas.font());
+  const int tw = metrics.horizontalAdvance(text);
+  const int th = metrics.height();
+  const int x = t.left() + std::max((t.width() - tw) / 2, 1);
+  const int y = t.top() + std::max((t.height() - th) / 2, 1);
+  if (!t.isEmpty()) {
+    canvas.save();
+    canvas.setClipRect(t);
+    canvas.fillRect(t, ColorToQColor(color_));
+    canvas.setPen(canvasFontColor_);
+    canvas.drawText(x, y + metrics.ascent(), text);
+    canvas.restore();
+  }
+  const int sRight = s.left() + s.width();
+  const int rRight = r.left() + r.width();
+  if (space_ > 0 && sRight + space_ <= rRight) {
+    canvas.fillRect(QRect(sRight, s.top(), space_, s.height()), ColorToQColor(color_));
+  }
+}

@@ -1,0 +1,226 @@
+// The timer bar of the real program on a private X server, watching a
+// pseudo-terminal that a child process holds exclusively, as a dialler holds
+// its modem: the bar opens by itself, counts once a second in its caption,
+// and closes with the time counted stored once the holder lets go.
+
+#include "support/TestRegistry.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+namespace {
+
+constexpr int kWait = 30000;  // generous: the sanitizer build starts slowly
+
+QString Run(const QString& program, const QStringList& args) {
+  QProcess process;
+  process.start(program, args);
+  if (!process.waitForFinished(10000)) {
+    process.kill();
+    process.waitForFinished(5000);
+    return {};
+  }
+  return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+// The names of the windows on the server, in one quick look (a closed
+// timer bar is destroyed, so its name goes with it).
+QStringList WindowNames(const QString& display) {
+  const QString tree = Run(QStringLiteral("xwininfo"), {QStringLiteral("-display"), display,
+                                                        QStringLiteral("-root"), QStringLiteral("-tree")});
+  static const QRegularExpression line(QStringLiteral("^\\s*0x[0-9a-fA-F]+ \"(.*)\": "),
+                                       QRegularExpression::MultilineOption);
+  QStringList names;
+  for (auto it = line.globalMatch(tree); it.hasNext();) {
+    names << it.next().captured(1);
+  }
+  return names;
+}
+
+// The caption of the timer bar ("00:00:03"), or empty while there is none.
+QString CounterCaption(const QString& display) {
+  static const QRegularExpression counter(QStringLiteral("^\\d{2,}:\\d{2}:\\d{2}$"));
+  const QStringList names = WindowNames(display).filter(counter);
+  return names.size() == 1 ? names.first() : QString();
+}
+
+// A pseudo-terminal whose other end a child process holds with the
+// exclusive flag set until it is told to let go (or this object goes).
+class TExclusiveHolder {
+ public:
+  TExclusiveHolder() {
+    int slave = -1;
+    char name[256] = {};
+    if (openpty(&master_, &slave, name, nullptr, nullptr) != 0) {
+      return;
+    }
+    ::close(slave);
+    path_ = QString::fromLocal8Bit(name);
+    int ready[2];
+    if (pipe(ready) != 0) {
+      return;
+    }
+    pid_ = fork();
+    if (pid_ == 0) {
+      // The test framework's crash handlers came along with the fork.
+      signal(SIGTERM, SIG_DFL);
+      ::close(ready[0]);
+      const int fd = ::open(name, O_RDWR | O_NOCTTY);
+      const char ok = fd >= 0 && ioctl(fd, TIOCEXCL) == 0 ? 1 : 0;
+      (void)!write(ready[1], &ok, 1);
+      ::close(ready[1]);
+      pause();  // until killed
+      _exit(0);
+    }
+    ::close(ready[1]);
+    char ok = 0;
+    held_ = pid_ > 0 && read(ready[0], &ok, 1) == 1 && ok == 1;
+    ::close(ready[0]);
+  }
+  TExclusiveHolder(const TExclusiveHolder&) = delete;
+  TExclusiveHolder& operator=(const TExclusiveHolder&) = delete;
+  ~TExclusiveHolder() {
+    LetGo();
+    if (master_ >= 0) {
+      ::close(master_);
+    }
+  }
+
+  bool Held() const { return held_; }
+  QString Path() const { return path_; }
+
+  void LetGo() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+      pid_ = -1;
+    }
+  }
+
+ private:
+  int master_ = -1;
+  pid_t pid_ = -1;
+  bool held_ = false;
+  QString path_;
+};
+
+QByteArray ReadFile(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int StoredLastMSec(const QString& ini) {
+  static const QRegularExpression key(QStringLiteral("^LastMSec=(\\d+)"),
+                                      QRegularExpression::MultilineOption);
+  const QRegularExpressionMatch match = key.match(QString::fromUtf8(ReadFile(ini)));
+  return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+int Seconds(const QString& counter) {
+  const QStringList parts = counter.split(QLatin1Char(':'));
+  return parts.size() == 3 ? parts[0].toInt() * 3600 + parts[1].toInt() * 60 + parts[2].toInt() : -1;
+}
+
+}  // namespace
+
+class TimerBarProcessTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void theBarCountsWhileAnotherProgramHoldsThePort() {
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty()) {
+      QSKIP("needs Xvfb and xwininfo (scripts/bootstrap.sh installs them)");
+    }
+    QProcess server;
+    server.start(
+        QStringLiteral("Xvfb"),
+        {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+         QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    QVERIFY(server.waitForStarted(kWait));
+    QByteArray out;
+    const QDeadlineTimer up(kWait);
+    while (!out.contains('\n') && !up.hasExpired() && server.state() == QProcess::Running) {
+      server.waitForReadyRead(200);
+      out += server.readAllStandardOutput();
+    }
+    const QString display = QStringLiteral(":") + QString::fromLatin1(out.trimmed());
+    QVERIFY2(out.trimmed().toInt() > 0 || out.trimmed() == "0", out.constData());
+
+    TExclusiveHolder holder;
+    QVERIFY(holder.Held());
+
+    QTemporaryDir dir;
+    QTemporaryDir runtime;
+    QVERIFY(dir.isValid() && runtime.isValid());
+    const QString program = dir.filePath(QStringLiteral("kelpdock"));
+    QVERIFY(QFile::copy(QStringLiteral(KD_BIN_DIR "/kelpdock"), program));
+    const QString ini = dir.filePath(QStringLiteral("kelpdock.ini"));
+    {
+      QFile file(ini);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(
+          "[Timer Bar Settings]\nTimerDisplayMode=1\nTimerLagTime=0\nTimerBarCounterResetMode=1\n"
+          "AppCommPortSettings=COM2\n[Ports]\nCOM2=" +
+          holder.Path().toUtf8() + "\n");
+    }
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    QProcess kelpdock;
+    kelpdock.setProcessEnvironment(env);
+    kelpdock.start(program, {});
+    QVERIFY(kelpdock.waitForStarted(kWait));
+
+    // The caption counts up a second at a time: 00:00:01, 00:00:02, ...
+    QStringList seen;
+    const QDeadlineTimer counting(kWait);
+    while (!counting.hasExpired() && kelpdock.state() == QProcess::Running && seen.size() < 4) {
+      const QString caption = CounterCaption(display);
+      if (!caption.isEmpty() && (seen.isEmpty() || seen.last() != caption)) {
+        seen << caption;
+      }
+      QTest::qWait(50);
+    }
+    QVERIFY2(seen.size() == 4, qPrintable(seen.join(QLatin1Char(' '))));
+    for (qsizetype i = 1; i < seen.size(); ++i) {
+      QCOMPARE(Seconds(seen[i]), Seconds(seen[i - 1]) + 1);
+    }
+    QVERIFY2(seen.contains(QStringLiteral("00:00:02")), qPrintable(seen.join(QLatin1Char(' '))));
+
+    // The dialler hangs up: the bar closes and keeps what it counted.
+    const int shown = Seconds(seen.last());
+    holder.LetGo();
+    QTRY_VERIFY_WITH_TIMEOUT(CounterCaption(display).isEmpty(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(StoredLastMSec(ini) > 0, kWait);
+    const int stored = StoredLastMSec(ini);
+    QVERIFY2(stored >= shown * 1000 && stored < (shown + 3) * 1000, qPrintable(QString::number(stored)));
+    QVERIFY(kelpdock.state() == QProcess::Running);
+
+    kelpdock.kill();
+    kelpdock.waitForFinished(5000);
+    server.terminate();
+    server.waitForFinished(5000);
+  }
+};
+
+KD_TEST(TimerBarProcessTest)
+#include "TimerBarProcessTest.moc"
