@@ -21,11 +21,13 @@
 #include "platform/forms/WinHelp.h"
 #include "platform/system/Comm.h"
 #include "platform/system/Metrics.h"
+#include "timerbar/Timestat.h"
 #include "toolbar/Mainwin.h"
 #include "toolbar/Moddlg.h"
 
 #include "ui_OptionsDlg.h"
 
+#include <QAction>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -515,6 +517,10 @@ void TOptionsDlg::OK_BtnClick() {
   }
   LoadPreferences();  // 17: the shared state is what the file holds
   // 18: the timer bar the user opened is built anew with the new settings.
+  if (TimerBarOpenedByUser && MainWindowDlg != nullptr) {
+    CloseTimerBar1Click(MainWindowDlg);
+    ShowTimeBar1Click(MainWindowDlg);
+  }
   DialogChoice = 1;  // 19
   done(QDialog::Accepted);
 }
@@ -582,5 +588,17 @@ void RunOptionsCommand(TMainWindowDlg& toolbar) {
     }
     default:
       break;
+  }
+  if (QAction* show = toolbar.findChild<QAction*>(QStringLiteral("ShowTimerBar1"))) {  // 7
+    show->setEnabled(UseTimerBar != 1);
+  }
+  if (TimerDisplayMode == 0 && !TimerBarOpen) {  // 8
+    ShowTimeBar1Click(&toolbar);
+  }
+  if (!TimerBarOpenedByUser && TimerDisplayMode == 1 && TimerBarOpen) {  // 9
+    CloseTimerBar1Click(&toolbar);
+  }
+  if (UseTimerBar == 1 && TimerBarOpen) {  // 10
+    CloseTimerBar1Click(&toolbar);
   }
 }

@@ -2,8 +2,10 @@
 #include "TimerbarFakes.h"
 #include "app/SharedState.h"
 #include "platform/forms/Application.h"
+#include "platform/forms/RadioGroup.h"
 #include "platform/forms/Timer.h"
 #include "support/DialogDriver.h"
+#include "support/ModalHelper.h"
 #include "support/TestRegistry.h"
 #include "timerbar/Graflite.h"
 #include "timerbar/PanClock.h"
@@ -14,6 +16,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QRadioButton>
 #include <QTest>
 
 #include <optional>
@@ -294,12 +297,15 @@ class TimestatTest : public QObject {
     QVERIFY(!TimerBarOpen);
   }
 
-  // The Options dialog applied from the bar during a connection: the bar
-  // stays (always shown) and takes the settings up again, and the count goes
-  // on from where it was, neither lost nor doubled.
+  // The Options dialog applied from the bar during a connection: a bar the
+  // port watch opened stays when the display becomes "Always", takes the
+  // settings up again, and the count goes on from where it was, neither lost
+  // nor doubled. (A bar the user opened is built anew by Apply.)
   void optionsDuringAConnectionKeepTheCount() {
-    TTimerBarRig rig(TimerSettings(0, 1, 0) + "LastMSec=10000\n");
+    TTimerBarRig rig(TimerSettings(1, 1, 0) + "LastMSec=10000\n");
     rig.ports.Busy = true;
+    MainToolBarTimerTimer(&*rig.window);  // the watch opens the bar
+    QVERIFY(!TimerBarOpenedByUser);
     QTRY_VERIFY_WITH_TIMEOUT(Counting(Bar()), kWait);
     rig.clock->Advance(3000);
     QTRY_COMPARE_WITH_TIMEOUT(Bar()->windowTitle(), QStringLiteral("00:00:13"), kWait);
@@ -309,6 +315,9 @@ class TimestatTest : public QObject {
     bool fromBar = false;
     OnNextModal([&](QWidget* dialog) {
       fromBar = OptionsFromTimerBar;
+      qobject_cast<TRadioGroup*>(FindControl(dialog, QStringLiteral("TimerDisplayModeRadioGroup")))
+          ->Button(0)
+          ->click();
       ClickButton(dialog, QStringLiteral("OK_Btn"));
     });
     Item(bar, "Options1")->trigger();
