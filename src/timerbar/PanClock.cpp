@@ -175,9 +175,12 @@ void TPanelClock::UpdateStep() {
     return;
   }
   uint16_t keys = 0;
-  if ((GetKeyState(VK_NUMLOCK) & 1) != 0) keys |= 1;
-  if ((GetKeyState(VK_CAPITAL) & 1) != 0) keys |= 2;
-  if ((GetKeyState(VK_SCROLL) & 1) != 0) keys |= 4;
+  const int lockKeys[3] = {VK_NUMLOCK, VK_CAPITAL, VK_SCROLL};  // bits 1, 2, 4
+  for (int i = 0; i < 3; ++i) {
+    if ((GetKeyState(lockKeys[i]) & 1) != 0) {
+      keys |= static_cast<uint16_t>(1U << i);
+    }
+  }
   const QString text = CutText(LongTimeText(Clock().Now().time()), kClockTextBound);
   if (text != clockText_ || keys != lockKeys_) {
     lockKeys_ = keys;
@@ -253,7 +256,7 @@ void TPanelClock::Paint(QPainter& canvas) {
     s.right = std::min(s.left + w, r.right - space_);
     if (s.right - s.left > 2 * bevelWidth_) {
       DrawSection(canvas, r.Rect(), s.Rect(),
-                  (lockKeys_ & (1u << i)) != 0 ? QString::fromLatin1(kLockNames[i]) : QString());
+                  (lockKeys_ & (1U << i)) != 0 ? QString::fromLatin1(kLockNames[i]) : QString());
     }
     s.left = s.right + space_;
   }

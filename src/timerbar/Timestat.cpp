@@ -251,7 +251,7 @@ void TTimeConectDlg::CommPortCheckTimerTimer(QObject* /*sender*/) {
       if (TimerLagTime > 0 && !LagElapsed) {
         // Setting the same interval and state again changes nothing, so the
         // lag counts from the first busy probe.
-        lagTimer_->SetInterval(static_cast<uint32_t>(TimerLagTime) * 1000u);
+        lagTimer_->SetInterval(static_cast<uint32_t>(TimerLagTime) * 1000U);
         lagTimer_->SetEnabled(true);
       } else {
         if (!chrono1_->Running()) {
