@@ -25,9 +25,14 @@
 // Anything else, a missing device or one that is not a character device
 // included, is free.
 //
-// The probe is event-driven: inotify on the device node and on the lock
-// directories tells when something changed; between changes the verdict comes
-// from a cache that only re-checks the lock owners' pids and /proc/locks.
+// The probe is event-driven: inotify on the device node (opens and closes by
+// anyone) and on the lock directories tells when something changed; between
+// changes the verdict comes from a cache that only re-checks the lock owners'
+// pids, and /proc/locks once a second. The process scan runs at the first look
+// and after another process opened or closed the device; the open step at the
+// first look, after such an event, and now and then only while somebody else
+// is known to have the device open, so that an idle port is not opened again
+// and again.
 
 #include <QHash>
 #include <QString>
