@@ -1,6 +1,7 @@
 #include "platform/system/SingleInstance.h"
 
 #include "platform/base/ExitProcs.h"
+#include "platform/system/LocalSocket.h"
 #include "platform/system/ProgramPath.h"
 
 #include <QCoreApplication>
@@ -9,8 +10,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QThread>
@@ -29,7 +28,7 @@ constexpr char kActivateRequest[] = "activate\n";
 
 struct TInstanceState {
   int lockFd = -1;
-  QLocalServer* server = nullptr;
+  TLocalServer* server = nullptr;
   QString listenError;
   QPointer<QWidget> mainWindow;
   bool releaseRegistered = false;
@@ -69,25 +68,19 @@ void BringForward() {
 void Listen() {
   TInstanceState& state = State();
   const QString path = SocketPath();
-  auto* server = new QLocalServer;
-  server->setSocketOptions(QLocalServer::UserAccessOption);
-  // We hold the lock, so a socket left behind by a crashed copy is stale.
-  QLocalServer::removeServer(path);
-  if (!server->listen(path)) {
-    state.listenError = path + QStringLiteral(": ") + server->errorString();
+  auto* server = new TLocalServer;
+  // We hold the lock, so a socket left behind by a crashed copy is stale:
+  // listening replaces it.
+  if (!server->Listen(path)) {
+    state.listenError = path + QStringLiteral(": ") + server->ErrorString();
     delete server;
     return;
   }
-  QObject::connect(server, &QLocalServer::newConnection, server, [server] {
-    while (QLocalSocket* peer = server->nextPendingConnection()) {
-      QObject::connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-      QObject::connect(peer, &QLocalSocket::readyRead, peer, [peer] {
-        if (peer->readAll().contains("activate")) {
-          BringForward();
-        }
-      });
+  server->OnMessage = [](const QByteArray& received) {
+    if (received.contains("activate")) {
+      BringForward();
     }
-  });
+  };
   state.server = server;
 }
 
@@ -166,15 +159,7 @@ void ActivatePreviousInstanceWindow() {
   QElapsedTimer waited;
   waited.start();
   while (waited.elapsed() < 3000) {
-    QLocalSocket socket;
-    socket.connectToServer(path);
-    if (socket.waitForConnected(500)) {
-      socket.write(kActivateRequest);
-      socket.waitForBytesWritten(1000);
-      socket.disconnectFromServer();
-      if (socket.state() != QLocalSocket::UnconnectedState) {
-        socket.waitForDisconnected(500);
-      }
+    if (SendLocalMessage(path, kActivateRequest, 1000)) {
       return;
     }
     QThread::msleep(50);
@@ -187,7 +172,7 @@ void ReleaseInstanceLock() {
   TInstanceState& state = State();
   if (state.server != nullptr) {
     // Closing removes the socket file.
-    state.server->close();
+    state.server->Close();
     delete state.server;
     state.server = nullptr;
   }
