@@ -99,6 +99,8 @@ class TFrameArrival final : public QObject {
       : QObject(&window),
         window_(window),
         requested_(requested),
+        screenLeft_(GetSystemMetrics(SM_XPRIMARYSCREEN)),
+        screenTop_(GetSystemMetrics(SM_YPRIMARYSCREEN)),
         screenWidth_(GetSystemMetrics(SM_CXSCREEN)),
         screenHeight_(GetSystemMetrics(SM_CYSCREEN)) {
     setObjectName(QLatin1String(kName));
@@ -120,17 +122,18 @@ class TFrameArrival final : public QObject {
     const QMargins frame = handle->frameMargins();
     const int width = window_.width() + frame.left() + frame.right();
     const int height = window_.height() + frame.top() + frame.bottom();
-    const auto place = [](int requestedStart, int requestedSize, int screen, int size) {
-      if (requestedStart + requestedSize == screen) {
-        return screen - size;
+    // The primary screen need not start at (0, 0) when there are several.
+    const auto place = [](int requestedStart, int requestedSize, int origin, int screen, int size) {
+      if (requestedStart + requestedSize == origin + screen) {
+        return origin + screen - size;
       }
-      if (requestedStart == (screen - requestedSize) / 2) {
-        return (screen - size) / 2;
+      if (requestedStart == origin + (screen - requestedSize) / 2) {
+        return origin + (screen - size) / 2;
       }
       return requestedStart;
     };
-    const int x = place(requested_.Left, requested_.Width(), screenWidth_, width);
-    const int y = place(requested_.Top, requested_.Height(), screenHeight_, height);
+    const int x = place(requested_.Left, requested_.Width(), screenLeft_, screenWidth_, width);
+    const int y = place(requested_.Top, requested_.Height(), screenTop_, screenHeight_, height);
     QWidget& window = window_;
     deleteLater();
     window.removeEventFilter(this);
@@ -143,6 +146,8 @@ class TFrameArrival final : public QObject {
  private:
   QWidget& window_;
   TRect requested_;
+  int screenLeft_;
+  int screenTop_;
   int screenWidth_;
   int screenHeight_;
 };

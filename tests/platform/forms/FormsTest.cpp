@@ -198,16 +198,24 @@ class FormsTest : public QObject {
     QTest::addColumn<int>("x");
     QTest::addColumn<int>("y");
     QTest::addColumn<QString>("keeps");
-    QTest::newRow("top-left") << 1 << 1 << "left top";
-    QTest::newRow("bottom-right") << 640 - 458 << 480 - 90 << "right bottom";
-    QTest::newRow("bottom-left") << 1 << 480 - 90 << "left bottom";
-    QTest::newRow("centre") << (640 - 458) / 2 << (480 - 90) / 2 << "centre";
+    QTest::addColumn<QPoint>("origin");  // of the primary screen
+    for (const QPoint origin : {QPoint(0, 0), QPoint(1280, 24)}) {
+      const QByteArray where = origin.isNull() ? "" : " beside another monitor";
+      const int left = origin.x();
+      const int top = origin.y();
+      QTest::newRow("top-left" + where) << left + 1 << top + 1 << "left top" << origin;
+      QTest::newRow("bottom-right" + where) << left + 640 - 458 << top + 480 - 90 << "right bottom" << origin;
+      QTest::newRow("bottom-left" + where) << left + 1 << top + 480 - 90 << "left bottom" << origin;
+      QTest::newRow("centre" + where) << left + (640 - 458) / 2 << top + (480 - 90) / 2 << "centre" << origin;
+    }
   }
   void placementsSurviveTheFrameArriving() {
     QFETCH(int, x);
     QFETCH(int, y);
     QFETCH(QString, keeps);
+    QFETCH(QPoint, origin);
     TFixedMetrics metrics(640, 480);
+    metrics.Set(SM_XPRIMARYSCREEN, origin.x()).Set(SM_YPRIMARYSCREEN, origin.y());
     ScopedOverride<ISystemMetrics> use(metrics);
     QWidget form;
     MoveWindow(&form, x, y, 458, 90, true);
@@ -217,13 +225,13 @@ class FormsTest : public QObject {
     QTRY_VERIFY(form.findChild<QObject*>(QStringLiteral("kd_frame_arrival")) == nullptr);
     const TRect outer = GetWindowRect(&form);
     QCOMPARE(form.size(), QSize(458, 90));  // the client keeps its size
-    if (keeps.contains("left")) QCOMPARE(outer.Left, 1);
-    if (keeps.contains("top")) QCOMPARE(outer.Top, 1);
-    if (keeps.contains("right")) QCOMPARE(outer.Right, 640);
-    if (keeps.contains("bottom")) QCOMPARE(outer.Bottom, 480);
+    if (keeps.contains("left")) QCOMPARE(outer.Left, origin.x() + 1);
+    if (keeps.contains("top")) QCOMPARE(outer.Top, origin.y() + 1);
+    if (keeps.contains("right")) QCOMPARE(outer.Right, origin.x() + 640);
+    if (keeps.contains("bottom")) QCOMPARE(outer.Bottom, origin.y() + 480);
     if (keeps == "centre") {
-      QCOMPARE(outer.Left, (640 - outer.Width()) / 2);
-      QCOMPARE(outer.Top, (480 - outer.Height()) / 2);
+      QCOMPARE(outer.Left, origin.x() + (640 - outer.Width()) / 2);
+      QCOMPARE(outer.Top, origin.y() + (480 - outer.Height()) / 2);
     }
   }
 
