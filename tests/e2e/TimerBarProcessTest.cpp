@@ -15,8 +15,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
-
 namespace {
 
 constexpr int kWait = 30000;  // generous: the sanitizer build starts slowly
