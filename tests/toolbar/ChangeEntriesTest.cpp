@@ -62,15 +62,19 @@ class ChangeEntriesTest : public QObject {
     dir.WriteIni(dir.Entries(3));
     TMainWindowDlg window;
     window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
     const QPointer<TEntryButton> before = window.EntryButtons().constFirst();
     QStringList rows;
     QString asked;
     QString title;
     OnNextModal([&](QWidget* remove) {
+      // Keys typed before the dialog is active and laid out may miss the list.
+      QVERIFY(QTest::qWaitForWindowActive(remove));
       title = remove->windowTitle();
       rows = Rows(remove, "AppsListBox");
       PressKey(remove, Qt::Key_Down);
       OnNextModal([&](QWidget* confirm) {
+        QVERIFY(QTest::qWaitForWindowActive(confirm));
         asked = FindControl(confirm, QStringLiteral("RemoveAppLabel"))->property("text").toString();
         PressKey(confirm, yes ? Qt::Key_Return : Qt::Key_Escape);
       });
@@ -243,6 +247,7 @@ class ChangeEntriesTest : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(&window));
     QByteArray before;
     OnNextModal([&](QWidget* order) {
+      QVERIFY(QTest::qWaitForWindowActive(order));
       FocusMovedTo(order);  // the toolbar saves its preferences now, not at some later point
       before = dir.IniText();
       ClickButton(order, QStringLiteral("Down_Btn"));
@@ -254,6 +259,7 @@ class ChangeEntriesTest : public QObject {
 
     // A last row that moves down stays where it is.
     OnNextModal([](QWidget* order) {
+      QVERIFY(QTest::qWaitForWindowActive(order));
       PressKey(order, Qt::Key_End);
       qobject_cast<TChangeOrderDlg*>(order)->Down_BtnClick();
       PressKey(order, Qt::Key_Return);
