@@ -3,6 +3,7 @@
 // its modem: the bar opens by itself, counts once a second in its caption,
 // and closes with the time counted stored once the holder lets go.
 
+#include "support/PortHolder.h"
 #include "support/TestRegistry.h"
 
 #include <QDeadlineTimer>
@@ -13,15 +14,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <fcntl.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <csignal>
 
 namespace {
 
@@ -58,66 +50,6 @@ QString CounterCaption(const QString& display) {
   const QStringList names = WindowNames(display).filter(counter);
   return names.size() == 1 ? names.first() : QString();
 }
-
-// A pseudo-terminal whose other end a child process holds with the
-// exclusive flag set until it is told to let go (or this object goes).
-class TExclusiveHolder {
- public:
-  TExclusiveHolder() {
-    int slave = -1;
-    char name[256] = {};
-    if (openpty(&master_, &slave, name, nullptr, nullptr) != 0) {
-      return;
-    }
-    ::close(slave);
-    path_ = QString::fromLocal8Bit(name);
-    int ready[2];
-    if (pipe(ready) != 0) {
-      return;
-    }
-    pid_ = fork();
-    if (pid_ == 0) {
-      // The test framework's crash handlers came along with the fork.
-      signal(SIGTERM, SIG_DFL);
-      ::close(ready[0]);
-      const int fd = ::open(name, O_RDWR | O_NOCTTY);
-      const char ok = fd >= 0 && ioctl(fd, TIOCEXCL) == 0 ? 1 : 0;
-      (void)!write(ready[1], &ok, 1);
-      ::close(ready[1]);
-      pause();  // until killed
-      _exit(0);
-    }
-    ::close(ready[1]);
-    char ok = 0;
-    held_ = pid_ > 0 && read(ready[0], &ok, 1) == 1 && ok == 1;
-    ::close(ready[0]);
-  }
-  TExclusiveHolder(const TExclusiveHolder&) = delete;
-  TExclusiveHolder& operator=(const TExclusiveHolder&) = delete;
-  ~TExclusiveHolder() {
-    LetGo();
-    if (master_ >= 0) {
-      ::close(master_);
-    }
-  }
-
-  bool Held() const { return held_; }
-  QString Path() const { return path_; }
-
-  void LetGo() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-      pid_ = -1;
-    }
-  }
-
- private:
-  int master_ = -1;
-  pid_t pid_ = -1;
-  bool held_ = false;
-  QString path_;
-};
 
 QByteArray ReadFile(const QString& path) {
   QFile file(path);
@@ -162,7 +94,7 @@ class TimerBarProcessTest : public QObject {
     const QString display = QStringLiteral(":") + QString::fromLatin1(out.trimmed());
     QVERIFY2(out.trimmed().toInt() > 0 || out.trimmed() == "0", out.constData());
 
-    TExclusiveHolder holder;
+    TPortHolder holder;
     QVERIFY(holder.Held());
 
     QTemporaryDir dir;

@@ -6,6 +6,7 @@
 #include "platform/system/Comm.h"
 #include "support/DialogDriver.h"
 #include "support/ModalHelper.h"
+#include "support/PortHolder.h"
 #include "support/TestRegistry.h"
 #include "timerbar/Timestat.h"
 #include "toolbar/Mainwin.h"
@@ -16,65 +17,7 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include <fcntl.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace {
-
-// A pseudo-terminal that a child process holds open, with the exclusive flag
-// set, as a dialler holds its modem.
-class TPortHolder {
- public:
-  TPortHolder() {
-    int slave = -1;
-    char name[256] = {};
-    if (openpty(&master_, &slave, name, nullptr, nullptr) != 0) return;
-    ::close(slave);
-    path_ = QString::fromLocal8Bit(name);
-    int ready[2];
-    if (pipe(ready) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      signal(SIGTERM, SIG_DFL);
-      ::close(ready[0]);
-      const int fd = ::open(name, O_RDWR | O_NOCTTY);
-      const char ok = fd >= 0 && ioctl(fd, TIOCEXCL) == 0 ? 1 : 0;
-      (void)!write(ready[1], &ok, 1);
-      pause();
-      _exit(0);
-    }
-    ::close(ready[1]);
-    char ok = 0;
-    held_ = pid_ > 0 && read(ready[0], &ok, 1) == 1 && ok == 1;
-    ::close(ready[0]);
-  }
-  ~TPortHolder() {
-    LetGo();
-    if (master_ >= 0) ::close(master_);
-  }
-  TPortHolder(const TPortHolder&) = delete;
-  TPortHolder& operator=(const TPortHolder&) = delete;
-
-  bool Held() const { return held_; }
-  const QString& Path() const { return path_; }
-  void LetGo() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-      pid_ = -1;
-    }
-  }
-
- private:
-  int master_ = -1;
-  pid_t pid_ = -1;
-  bool held_ = false;
-  QString path_;
-};
 
 // The toolbar of a program whose COM2 is the held pseudo-terminal.
 struct TConnection {

@@ -1,0 +1,72 @@
+#pragma once
+
+// A pseudo-terminal whose other end a child process holds open with the
+// exclusive flag set, as a dialler holds its modem, until it is told to let
+// go (or this object goes). Held() says whether the child got that far.
+
+#include <QString>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+class TPortHolder {
+ public:
+  TPortHolder() {
+    int slave = -1;
+    char name[256] = {};
+    if (openpty(&master_, &slave, name, nullptr, nullptr) != 0) {
+      return;
+    }
+    ::close(slave);
+    path_ = QString::fromLocal8Bit(name);
+    int ready[2];
+    if (pipe(ready) != 0) {
+      return;
+    }
+    pid_ = fork();
+    if (pid_ == 0) {
+      // The test framework's crash handlers came along with the fork.
+      signal(SIGTERM, SIG_DFL);
+      ::close(ready[0]);
+      const int fd = ::open(name, O_RDWR | O_NOCTTY);
+      const char ok = fd >= 0 && ioctl(fd, TIOCEXCL) == 0 ? 1 : 0;
+      (void)!write(ready[1], &ok, 1);
+      ::close(ready[1]);
+      pause();  // until killed
+      _exit(0);
+    }
+    ::close(ready[1]);
+    char ok = 0;
+    held_ = pid_ > 0 && read(ready[0], &ok, 1) == 1 && ok == 1;
+    ::close(ready[0]);
+  }
+  TPortHolder(const TPortHolder&) = delete;
+  TPortHolder& operator=(const TPortHolder&) = delete;
+  ~TPortHolder() {
+    LetGo();
+    if (master_ >= 0) {
+      ::close(master_);
+    }
+  }
+
+  bool Held() const { return held_; }
+  const QString& Path() const { return path_; }
+
+  void LetGo() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+      pid_ = -1;
+    }
+  }
+
+ private:
+  int master_ = -1;
+  pid_t pid_ = -1;
+  bool held_ = false;
+  QString path_;
+};
