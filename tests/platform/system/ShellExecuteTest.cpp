@@ -145,14 +145,18 @@ class ShellExecuteTest : public QObject {
     QVERIFY(QFile::setPermissions(work_ + QStringLiteral("/rec"), kExecutable));
     const uint16_t first = ShellExecute(nullptr, QStringLiteral("open"), QStringLiteral("rec"),
                                         QStringLiteral("one"), work_, SW_SHOWMINNOACTIVE);
+    // Each program appends its record when it gets to run; two started at once
+    // may write in either order, so the second starts once the first has ended.
+    QVERIFY(first >= SE_FIRST_INSTANCE);
+    QVERIFY(WaitUntilEnded(first));
     // ... and then on the PATH.
     QVERIFY(QFile::link(RecordArgsProgram(), tmp().path() + QStringLiteral("/bin/kdrec")));
     env_->Set("PATH", tmp().path() + QStringLiteral("/bin"));
     const uint16_t second =
         ShellExecute(nullptr, QString(), QStringLiteral("kdrec"), QStringLiteral("two"), work_, SW_HIDE);
     ::close(leaked);
-    QVERIFY(first >= SE_FIRST_INSTANCE && second >= SE_FIRST_INSTANCE);
-    QVERIFY(WaitUntilEnded(first) && WaitUntilEnded(second));
+    QVERIFY(second >= SE_FIRST_INSTANCE);
+    QVERIFY(WaitUntilEnded(second));
 
     const auto runs = Runs();
     QCOMPARE(runs.size(), size_t(2));
@@ -275,10 +279,13 @@ class ShellExecuteTest : public QObject {
 
     const uint16_t first =
         ShellExecute(nullptr, QString(), exe, QStringLiteral("/s 'a b'"), work_, SW_SHOWMAXIMIZED);
+    // One after the other, so that their records come in order.
+    QVERIFY(first >= SE_FIRST_INSTANCE);
+    QVERIFY(WaitUntilEnded(first));
     const uint16_t second =
         ShellExecute(nullptr, QString(), QStringLiteral("RUN.BAT"), QString(), work_, SW_SHOWNORMAL);
-    QVERIFY(first >= SE_FIRST_INSTANCE && second >= SE_FIRST_INSTANCE);
-    QVERIFY(WaitUntilEnded(first) && WaitUntilEnded(second));
+    QVERIFY(second >= SE_FIRST_INSTANCE);
+    QVERIFY(WaitUntilEnded(second));
     const auto runs = Runs();
     QCOMPARE(runs.size(), size_t(2));
     QCOMPARE(runs[0].Program, tmp().path() + QStringLiteral("/bin/wine"));
