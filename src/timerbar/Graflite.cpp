@@ -2,6 +2,7 @@
 
 #include "platform/forms/Artwork.h"
 
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -55,10 +56,15 @@ QString TGraphicLight::BitmapName(TActiveLight light, bool heavyLite, bool darkL
 QString TGraphicLight::BitmapName() const { return BitmapName(activeLight_, heavyLite_, darkLite_); }
 
 void TGraphicLight::paintEvent(QPaintEvent* /*event*/) {
-  // Loaded on every paint; nothing is kept between paints.
-  const QPixmap bitmap = LoadBitmap(BitmapName());
+  // A blinking lamp paints twice a second: each bitmap is read once and kept.
+  static QHash<QString, QPixmap> loaded;
+  const QString name = BitmapName();
+  auto it = loaded.constFind(name);
+  if (it == loaded.constEnd()) {
+    it = loaded.insert(name, LoadBitmap(name));
+  }
   QPainter canvas(this);
-  canvas.drawPixmap(1, 1, bitmap);
+  canvas.drawPixmap(1, 1, *it);
 }
 
 void TGraphicLight::mouseReleaseEvent(QMouseEvent* event) {

@@ -39,10 +39,17 @@ const char* const kLockNames[3] = {"NUM", "CAPS", "SCRL"};
 
 QString LongTimeText(const QTime& time) {
   const QLocale locale = QLocale::system();
-  QString format = locale.timeFormat(QLocale::LongFormat);
-  // The time of day only: no time zone.
-  format.remove(QRegularExpression(QStringLiteral("\\s*t+")));
-  return locale.toString(time, format.trimmed());
+  // The time of day only: no time zone. The panel asks five times a second, so
+  // the trimmed format is kept for as long as the locale's format stays the same.
+  static const QRegularExpression zone(QStringLiteral("\\s*t+"));
+  static QString lastFormat;
+  static QString trimmed;
+  const QString format = locale.timeFormat(QLocale::LongFormat);
+  if (trimmed.isNull() || format != lastFormat) {
+    lastFormat = format;
+    trimmed = QString(format).remove(zone).trimmed();
+  }
+  return locale.toString(time, trimmed);
 }
 
 TPanelClock::TPanelClock(QWidget* parent) : QWidget(parent) {
@@ -221,7 +228,6 @@ void TPanelClock::Paint(QPainter& canvas) {
   const TEdges r{0, 0, width(), height()};
   canvas.setFont(font_.ToQFont());
   canvasFontColor_ = ColorToQColor(font_.Color);
-  clockText_ = CutText(LongTimeText(Clock().Now().time()), kClockTextBound);
   TEdges s = r;
 
   if (panelMode_ == pmResources) {
@@ -245,6 +251,8 @@ void TPanelClock::Paint(QPainter& canvas) {
     return;
   }
 
+  // Only the clock shows the time: the resources view need not work it out.
+  clockText_ = CutText(LongTimeText(Clock().Now().time()), kClockTextBound);
   s.right = std::min(s.right, static_cast<int>(clockWidth_));
   DrawSection(canvas, r.Rect(), s.Rect(), clockText_);
   s.left = s.left + clockWidth_ + space_;

@@ -6,6 +6,7 @@
 // outer rectangle is its client rectangle and nobody but the test moves or
 // closes it; the second runs one, for what only a window manager decides.
 
+#include "XServer.h"
 #include "support/TestRegistry.h"
 
 #include <QDeadlineTimer>
@@ -30,50 +31,6 @@ namespace {
 
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
-constexpr int kWait = 30000;  // generous: the sanitizer build starts slowly
-
-// A private X server on a display number it picks itself.
-class TXServer {
- public:
-  TXServer() = default;
-  TXServer(const TXServer&) = delete;
-  TXServer& operator=(const TXServer&) = delete;
-  ~TXServer() {
-    if (process_.state() != QProcess::NotRunning) {
-      process_.terminate();
-      if (!process_.waitForFinished(5000)) {
-        process_.kill();
-        process_.waitForFinished(5000);
-      }
-    }
-  }
-
-  // The display name (":3"), or an empty text when the server did not come up.
-  QString Start() {
-    process_.start(QStringLiteral("Xvfb"),
-                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                    QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(kScreenWidth).arg(kScreenHeight),
-                    QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    if (!process_.waitForStarted(kWait)) {
-      return {};
-    }
-    // The server writes its display number once it accepts connections.
-    QByteArray out;
-    const QDeadlineTimer deadline(kWait);
-    while (!out.contains('\n') && !deadline.hasExpired() && process_.state() == QProcess::Running) {
-      process_.waitForReadyRead(200);
-      out += process_.readAllStandardOutput();
-    }
-    bool ok = false;
-    const int number = out.trimmed().toInt(&ok);
-    return ok ? QStringLiteral(":") + QString::number(number) : QString();
-  }
-
-  QString Errors() { return QString::fromLocal8Bit(process_.readAllStandardError()); }
-
- private:
-  QProcess process_;
-};
 
 // The program as a process; whatever happens, it does not outlive the test.
 class TRunningProgram {
@@ -109,17 +66,6 @@ class TRunningProgram {
  private:
   QProcess process_;
 };
-
-QString Run(const QString& program, const QStringList& args) {
-  QProcess process;
-  process.start(program, args);
-  if (!process.waitForFinished(10000)) {
-    process.kill();
-    process.waitForFinished(5000);
-    return {};
-  }
-  return QString::fromLocal8Bit(process.readAllStandardOutput());
-}
 
 struct TWindowInfo {
   quint32 Id = 0;
@@ -298,7 +244,7 @@ class ProgramProcessTest : public QObject {
 #ifndef KD_HAVE_XCB
     QSKIP("built without xcb");
 #else
-    TXServer server;
+    TXServer server(kScreenWidth, kScreenHeight);
     const QString display = server.Start();
     QVERIFY2(!display.isEmpty(), qPrintable(server.Errors()));
 
@@ -405,7 +351,7 @@ class ProgramProcessTest : public QObject {
 #ifndef KD_HAVE_XCB
     QSKIP("built without xcb");
 #else
-    TXServer server;
+    TXServer server(kScreenWidth, kScreenHeight);
     const QString display = server.Start();
     QVERIFY2(!display.isEmpty(), qPrintable(server.Errors()));
     TWindowManager manager(display);

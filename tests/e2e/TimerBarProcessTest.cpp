@@ -3,6 +3,7 @@
 // its modem: the bar opens by itself, counts once a second in its caption,
 // and closes with the time counted stored once the holder lets go.
 
+#include "XServer.h"
 #include "support/PortHolder.h"
 #include "support/TestRegistry.h"
 
@@ -16,19 +17,6 @@
 #include <QTest>
 
 namespace {
-
-constexpr int kWait = 30000;  // generous: the sanitizer build starts slowly
-
-QString Run(const QString& program, const QStringList& args) {
-  QProcess process;
-  process.start(program, args);
-  if (!process.waitForFinished(10000)) {
-    process.kill();
-    process.waitForFinished(5000);
-    return {};
-  }
-  return QString::fromLocal8Bit(process.readAllStandardOutput());
-}
 
 // The names of the windows on the server, in one quick look (a closed
 // timer bar is destroyed, so its name goes with it).
@@ -79,20 +67,9 @@ class TimerBarProcessTest : public QObject {
         QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty()) {
       QSKIP("needs Xvfb and xwininfo (scripts/bootstrap.sh installs them)");
     }
-    QProcess server;
-    server.start(
-        QStringLiteral("Xvfb"),
-        {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-         QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    QVERIFY(server.waitForStarted(kWait));
-    QByteArray out;
-    const QDeadlineTimer up(kWait);
-    while (!out.contains('\n') && !up.hasExpired() && server.state() == QProcess::Running) {
-      server.waitForReadyRead(200);
-      out += server.readAllStandardOutput();
-    }
-    const QString display = QStringLiteral(":") + QString::fromLatin1(out.trimmed());
-    QVERIFY2(out.trimmed().toInt() > 0 || out.trimmed() == "0", out.constData());
+    TXServer server(1024, 768);
+    const QString display = server.Start();
+    QVERIFY2(!display.isEmpty(), qPrintable(server.Errors()));
 
     TPortHolder holder;
     QVERIFY(holder.Held());
@@ -149,8 +126,6 @@ class TimerBarProcessTest : public QObject {
 
     kelpdock.kill();
     kelpdock.waitForFinished(5000);
-    server.terminate();
-    server.waitForFinished(5000);
   }
 };
 

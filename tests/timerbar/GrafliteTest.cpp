@@ -77,6 +77,27 @@ class GrafliteTest : public QObject {
     QCOMPARE(shot.pixelColor(centre + QPoint(1, 1)).rgb(), bitmap.pixelColor(centre).rgb());
   }
 
+  // Bitmaps are kept between paints: each change of state still shows its own.
+  void eachPaintShowsTheCurrentState() {
+    TGraphicLight light;
+    const QPoint centre(8, 8);
+    const struct {
+      TGraphicLight::TActiveLight colour;
+      bool dark;
+    } steps[] = {{TGraphicLight::alGreen, false},
+                 {TGraphicLight::alGreen, true},
+                 {TGraphicLight::alRed, true},
+                 {TGraphicLight::alRed, false},
+                 {TGraphicLight::alGreen, false}};
+    for (const auto& step : steps) {
+      light.setActiveLight(step.colour);
+      light.setDarkLite(step.dark);
+      const QImage shot = light.grab().toImage();
+      const QImage bitmap = LoadBitmap(light.BitmapName()).toImage();
+      QCOMPARE(shot.pixelColor(centre + QPoint(1, 1)).rgb(), bitmap.pixelColor(centre).rgb());
+    }
+  }
+
   // The timer bar's form stores only the colour and DarkLite = False.
   void aStoredGrayLampShowsGrayLite() {
     TGraphicLight light;

@@ -170,7 +170,9 @@ void TApplication::SetTitle(const QString& title) {
   if (mainForm_ != nullptr && mainForm_->isMinimized() && !title_.isEmpty()) {
     mainForm_->setWindowTitle(title_);
   }
-  if (tray_ != nullptr) {
+  // The counter sets the title once a second; an unchanged tooltip is not
+  // sent to the tray again.
+  if (tray_ != nullptr && tray_->toolTip() != title_) {
     tray_->setToolTip(title_);
   }
 }
