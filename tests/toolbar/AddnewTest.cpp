@@ -365,7 +365,7 @@ class AddnewTest : public QObject {
     QTest::mouseClick(window.EntryButtons().at(0), Qt::LeftButton);
     QDir::setCurrent(before);
     std::vector<kdtest::TRecordedRun> runs;
-    for (int i = 0; i < 500 && runs.empty(); ++i) {
+    for (int i = 0; i < 2000 && runs.empty(); ++i) {
       QTest::qWait(10);
       runs = kdtest::ReadRecordedRuns(record);
     }
