@@ -150,7 +150,6 @@ void TMainWindowDlg::CreateMenu() {
     popupMenu_->addSeparator()->setObjectName(QString::fromLatin1(name));
   };
 
-  // Commands whose dialogs are not part of this program yet stay disabled.
   connect(add("Options", "Options"), &QAction::triggered, this,
           Guarded([this] { OptionsSpeedButtonClick(this); }));
   connect(add("Options1", "Add an icon"), &QAction::triggered, this,
@@ -163,9 +162,9 @@ void TMainWindowDlg::CreateMenu() {
           Guarded([this] { ChangeOrderClick(this); }));
   separator("N1");
   connect(add("ShowTimerBar1", "Show Timer Bar"), &QAction::triggered, this,
-          [this] { RunGuarded([this] { ShowTimeBar1Click(this); }); });
+          Guarded([this] { ShowTimeBar1Click(this); }));
   connect(add("CloseTimerBar1", "Close Timer Bar"), &QAction::triggered, this,
-          [this] { RunGuarded([this] { CloseTimerBar1Click(this); }); });
+          Guarded([this] { CloseTimerBar1Click(this); }));
   separator("N3");
   connect(add("AboutKelpdock1", "Help"), &QAction::triggered, this,
           Guarded([this] { HelpSpeedButtonClick(this); }));
