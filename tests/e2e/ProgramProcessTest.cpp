@@ -279,11 +279,7 @@ class ProgramProcessTest : public QObject {
         dir.filePath(QStringLiteral("NEWS.EXE")).toUtf8() + "\nAppFileIconIndex=6\n";
     const QString ini = dir.filePath(QStringLiteral("kelpdock.ini"));
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    const QProcessEnvironment env = ProgramEnvironment(display, runtime.path());
 
     TXClient x(display);
     QVERIFY(x.Ok());
@@ -364,11 +360,7 @@ class ProgramProcessTest : public QObject {
     QVERIFY(QFile::copy(QStringLiteral(KD_BIN_DIR "/kelpdock"), program));
     const QString ini = dir.filePath(QStringLiteral("kelpdock.ini"));
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    const QProcessEnvironment env = ProgramEnvironment(display, runtime.path());
     TXClient x(display);
     QVERIFY(x.Ok());
     QTRY_VERIFY_WITH_TIMEOUT(x.WindowManagerReady(), kWait);

@@ -89,11 +89,7 @@ class TimerBarProcessTest : public QObject {
           holder.Path().toUtf8() + "\n");
     }
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    const QProcessEnvironment env = ProgramEnvironment(display, runtime.path());
     QProcess kelpdock;
     kelpdock.setProcessEnvironment(env);
     kelpdock.start(program, {});

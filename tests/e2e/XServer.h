@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -67,4 +68,15 @@ inline QString Run(const QString& program, const QStringList& args) {
     return {};
   }
   return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+// The environment the program runs in on that server: its display, the xcb
+// platform and a runtime directory of the test's own.
+inline QProcessEnvironment ProgramEnvironment(const QString& display, const QString& runtimeDir) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("DISPLAY"), display);
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+  env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+  return env;
 }

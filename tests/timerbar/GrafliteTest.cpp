@@ -1,25 +1,10 @@
 #include "platform/forms/Artwork.h"
+#include "support/PaintCounter.h"
 #include "support/TestRegistry.h"
 #include "timerbar/Graflite.h"
 
 #include <QImage>
 #include <QTest>
-
-namespace {
-
-class TPaintCounter final : public QObject {
- public:
-  explicit TPaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-    if (event->type() == QEvent::Paint) {
-      ++Paints;
-    }
-    return false;
-  }
-  int Paints = 0;
-};
-
-}  // namespace
 
 class GrafliteTest : public QObject {
   Q_OBJECT

@@ -1,6 +1,7 @@
 #include "TimerbarFakes.h"
 #include "platform/system/LockKeys.h"
 #include "platform/system/Metrics.h"
+#include "support/PaintCounter.h"
 #include "support/TestRegistry.h"
 #include "timerbar/PanClock.h"
 
@@ -23,19 +24,6 @@ constexpr QRgb kHighlight = 0xFFFFFFFF;
 constexpr QRgb kShadow = 0xFF808080;
 constexpr int32_t kGapColour = 0x00FF00;  // lime: unlike any frame or text
 constexpr QRgb kGap = 0xFF00FF00;
-
-// Counts the paints a widget gets.
-class TPaintCounter final : public QObject {
- public:
-  explicit TPaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-    if (event->type() == QEvent::Paint) {
-      ++Paints;
-    }
-    return false;
-  }
-  int Paints = 0;
-};
 
 QImage Shot(TPanelClock& panel) { return panel.grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
