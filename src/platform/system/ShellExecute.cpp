@@ -1,5 +1,6 @@
 #include "platform/system/ShellExecute.h"
 
+#include "platform/base/Paths.h"
 #include "platform/base/PlatformError.h"
 #include "platform/base/Seam.h"
 #include "platform/files/DesktopEntry.h"
@@ -46,26 +47,6 @@ bool StatPath(const QString& path, struct stat& st) { return ::stat(Native(path)
 bool IsDirectory(const QString& path) {
   struct stat st {};
   return StatPath(path, st) && S_ISDIR(st.st_mode);
-}
-
-// The first executable regular file called `name` in a directory of the PATH.
-// Only absolute entries count: an empty or relative one ("." or "bin") means
-// whatever directory we happen to be in, and a helper lying there must not
-// run in place of the real one.
-QString FindOnPath(const QString& name) {
-  const QString path = QString::fromLocal8Bit(qgetenv("PATH"));
-  for (const QString& dir : path.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
-    if (!dir.startsWith(QLatin1Char('/'))) {
-      continue;
-    }
-    const QString candidate = dir + QLatin1Char('/') + name;
-    struct stat st {};
-    if (StatPath(candidate, st) && S_ISREG(st.st_mode) &&
-        ::access(Native(candidate).constData(), X_OK) == 0) {
-      return candidate;
-    }
-  }
-  return {};
 }
 
 // ---------------------------------------------------------------------------
@@ -398,7 +379,7 @@ uint16_t PrepareEntryCommand(const TDesktopEntry& entry, QStringList& words) {
   }
   words.front() = program;
   if (entry.Terminal) {
-    const QString terminal = FindOnPath(QStringLiteral("x-terminal-emulator"));
+    const QString terminal = FindOnSearchPath(QStringLiteral("x-terminal-emulator"));
     if (terminal.isEmpty()) {
       return SE_ERR_FNF;
     }
@@ -408,7 +389,7 @@ uint16_t PrepareEntryCommand(const TDesktopEntry& entry, QStringList& words) {
 }
 
 uint16_t OpenDocument(const QString& document, const QString& dir, int showCmd) {
-  const QString xdgMime = FindOnPath(QStringLiteral("xdg-mime"));
+  const QString xdgMime = FindOnSearchPath(QStringLiteral("xdg-mime"));
   if (xdgMime.isEmpty()) {
     return SE_ERR_NOASSOC;
   }
@@ -426,7 +407,7 @@ uint16_t OpenDocument(const QString& document, const QString& dir, int showCmd) 
                                          ? ExpandExec(*entry, entryFile, {document})
                                          : std::nullopt;
   if (!words) {
-    const QString xdgOpen = FindOnPath(QStringLiteral("xdg-open"));
+    const QString xdgOpen = FindOnSearchPath(QStringLiteral("xdg-open"));
     return xdgOpen.isEmpty() ? SE_ERR_NOASSOC : Spawn({xdgOpen, document}, dir, showCmd);
   }
   // An entry whose program is not installed associates nothing.
@@ -525,7 +506,7 @@ class TRealProgramStarter final : public IProgramStarter {
       case TKind::kProgram:
         return Spawn(QStringList{path} + SplitParameters(CText(parameters)), dir, showCmd);
       case TKind::kWindows: {
-        const QString wine = FindOnPath(QStringLiteral("wine"));
+        const QString wine = FindOnSearchPath(QStringLiteral("wine"));
         if (wine.isEmpty()) {
           return SE_ERR_OTHEROS;
         }
@@ -557,7 +538,7 @@ class TRealProgramStarter final : public IProgramStarter {
     const QString candidate = (dir.isEmpty() ? QDir::currentPath() : dir) + QLatin1Char('/') + name;
     struct stat st {};
     if (!name.contains(QLatin1Char('/')) && !StatPath(candidate, st)) {
-      const QString onPath = FindOnPath(name);
+      const QString onPath = FindOnSearchPath(name);
       if (!onPath.isEmpty()) {
         return onPath;
       }
