@@ -1,54 +1,12 @@
 #include "app/CmdLine.h"
 
+#include "platform/system/ShellExecute.h"
+
 #include <QFileInfo>
 
 namespace {
 
 bool IsBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n'); }
-
-// The first word of `text` split as the program starter splits parameters
-// (blanks separate words; single quotes keep everything; double quotes keep
-// all but \" \\ \$ \`; a backslash outside quotes keeps the next character),
-// and the index just behind it.
-QString FirstWord(const QString& text, qsizetype& end) {
-  qsizetype i = 0;
-  const qsizetype n = text.size();
-  while (i < n && IsBlank(text[i])) {
-    ++i;
-  }
-  QString word;
-  while (i < n && !IsBlank(text[i])) {
-    const QChar c = text[i];
-    if (c == QLatin1Char('\'')) {
-      ++i;
-      while (i < n && text[i] != QLatin1Char('\'')) {
-        word += text[i++];
-      }
-      if (i < n) {
-        ++i;
-      }
-    } else if (c == QLatin1Char('"')) {
-      ++i;
-      while (i < n && text[i] != QLatin1Char('"')) {
-        if (text[i] == QLatin1Char('\\') && i + 1 < n && QStringLiteral("\"\\$`").contains(text[i + 1])) {
-          ++i;
-        }
-        word += text[i++];
-      }
-      if (i < n) {
-        ++i;
-      }
-    } else if (c == QLatin1Char('\\') && i + 1 < n) {
-      word += text[i + 1];
-      i += 2;
-    } else {
-      word += c;
-      ++i;
-    }
-  }
-  end = i;
-  return word;
-}
 
 }  // namespace
 
@@ -69,8 +27,10 @@ TCommandLineBox ReadCommandLineBox(const QString& box, const QString& path, cons
       return result;
     }
   }
+  // The first word as the program starter will split it.
   qsizetype end = 0;
-  const QString word = FirstWord(box, end);
+  QString word;
+  NextParameter(box, end, word);
   const QFileInfo info(word);
   if (!word.isEmpty() && info.isAbsolute() && (info.isFile() || info.isDir())) {
     result.Valid = true;

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -561,54 +562,71 @@ uint16_t ShellExecute(QWidget* owner, const QString& operation, const QString& f
 
 int GetModuleUsage(uint16_t instance) { return Seam<IProgramStarter>::Get().GetModuleUsage(instance); }
 
-QStringList SplitParameters(const QString& parameters) {
-  QStringList words;
-  QString word;
-  bool inWord = false;
+namespace {
+
+bool IsParameterBlank(QChar c) {
+  return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n');
+}
+
+// A backslash-newline joins lines: it is no part of any word.
+bool IsContinuation(const QString& text, qsizetype i) {
+  return text[i] == QLatin1Char('\\') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n');
+}
+
+}  // namespace
+
+bool NextParameter(const QString& parameters, qsizetype& pos, QString& word) {
   const qsizetype n = parameters.size();
-  for (qsizetype i = 0; i < n; ++i) {
-    const QChar c = parameters[i];
-    if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n')) {
-      if (inWord) {
-        words << word;
-        word.clear();
-        inWord = false;
+  word.clear();
+  while (pos < n && (IsParameterBlank(parameters[pos]) || IsContinuation(parameters, pos))) {
+    pos += IsContinuation(parameters, pos) ? 2 : 1;
+  }
+  if (pos >= n) {
+    return false;
+  }
+  while (pos < n && !IsParameterBlank(parameters[pos])) {
+    const QChar c = parameters[pos];
+    if (IsContinuation(parameters, pos)) {
+      pos += 2;
+    } else if (c == QLatin1Char('\'')) {
+      for (++pos; pos < n && parameters[pos] != QLatin1Char('\''); ++pos) {
+        word += parameters[pos];
       }
-      continue;
-    }
-    if (c == QLatin1Char('\\') && i + 1 < n && parameters[i + 1] == QLatin1Char('\n')) {
-      ++i;  // a line continuation joins, and starts no word
-      continue;
-    }
-    inWord = true;
-    if (c == QLatin1Char('\'')) {
-      for (++i; i < n && parameters[i] != QLatin1Char('\''); ++i) {
-        word += parameters[i];
-      }
+      pos = std::min(pos + 1, n);
     } else if (c == QLatin1Char('"')) {
-      for (++i; i < n && parameters[i] != QLatin1Char('"'); ++i) {
-        if (parameters[i] == QLatin1Char('\\') && i + 1 < n) {
-          const QChar next = parameters[i + 1];
+      for (++pos; pos < n && parameters[pos] != QLatin1Char('"'); ++pos) {
+        if (parameters[pos] == QLatin1Char('\\') && pos + 1 < n) {
+          const QChar next = parameters[pos + 1];
           if (next == QLatin1Char('\n')) {
-            ++i;
+            ++pos;
             continue;
           }
           if (next == QLatin1Char('"') || next == QLatin1Char('\\') || next == QLatin1Char('$') ||
               next == QLatin1Char('`')) {
             word += next;
-            ++i;
+            ++pos;
             continue;
           }
         }
-        word += parameters[i];
+        word += parameters[pos];
       }
-    } else if (c == QLatin1Char('\\') && i + 1 < n) {
-      word += parameters[++i];
+      pos = std::min(pos + 1, n);
+    } else if (c == QLatin1Char('\\') && pos + 1 < n) {
+      word += parameters[pos + 1];
+      pos += 2;
     } else {
       word += c;
+      ++pos;
     }
   }
-  if (inWord) {
+  return true;
+}
+
+QStringList SplitParameters(const QString& parameters) {
+  QStringList words;
+  qsizetype pos = 0;
+  QString word;
+  while (NextParameter(parameters, pos, word)) {
     words << word;
   }
   return words;

@@ -77,3 +77,8 @@ int GetModuleUsage(uint16_t instance);
 // $, `, ~, globs, ; | & < > and # have no meaning. An unclosed quote runs to
 // the end of the text.
 QStringList SplitParameters(const QString& parameters);
+
+// The next word of a parameter text split as SplitParameters splits it,
+// starting at `pos`; `pos` is left just behind the word. False when only
+// blanks are left.
+bool NextParameter(const QString& parameters, qsizetype& pos, QString& word);
