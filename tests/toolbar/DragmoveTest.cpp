@@ -135,7 +135,8 @@ class DragmoveTest : public QObject {
     const QByteArray before = fx.dir.IniText();
     fx.Press(1);
     fx.MoveTo(fx.At(3));
-    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(24, 23));
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(24, 23),
+                           fx.Button(2)->mapToGlobal(QPoint(24, 23)));
     QApplication::sendEvent(fx.Button(2), &menu);  // a right click: no menu while moving
     QVERIFY(!fx.window->PopupMenu()->isVisible());
     QTest::keyClick(fx.Button(1), Qt::Key_Escape);
