@@ -293,6 +293,10 @@ class IniFileTest : public QObject {
           batch.Commit();
         },
         [&](TIniFile& ini) { ini.WriteString(s, QStringLiteral("D"), QStringLiteral("4")); },
+        [&](TIniFile& ini) {
+          ini.RenameSections({{s, u}, {u, s}});
+        },
+        [&](TIniFile& ini) { ini.WriteString(u, QStringLiteral("E"), QStringLiteral("5")); },
     };
     TIniFile kept(keptPath);
     for (size_t step = 0; step < steps.size(); ++step) {
