@@ -37,6 +37,7 @@ int16_t TotalNumber;
 QWidget* MainWindowDlg = nullptr;
 TIniFile* IniFile = nullptr;
 TText ProgramDir;
+QString NamedIniFileName;
 TBoundedText<24> VersionText;
 TText ProductTitle;
 TText ErrorMsgLine1;
@@ -118,6 +119,7 @@ void InitSharedState() {
   delete IniFile;
   IniFile = nullptr;
   ProgramDir = "";
+  NamedIniFileName.clear();
   VersionText = "Version 1.2.0";
   ProductTitle = "Kelpdock v1.2";
   ErrorMsgLine1 = "";
