@@ -110,6 +110,30 @@ QString Plain(const std::map<QString, QString>& group, const QString& key) {
   return it != group.end() ? it->second : QString();
 }
 
+// A list value: items end at ";" (the last one may go without), "\;" is a
+// semicolon inside an item; empty items go.
+QStringList ListValue(const QString& value) {
+  QStringList items;
+  QString item;
+  for (qsizetype i = 0; i < value.size(); ++i) {
+    if (value[i] == u'\\' && i + 1 < value.size() && value[i + 1] == u';') {
+      item += u';';
+      ++i;
+    } else if (value[i] == u';') {
+      if (!item.isEmpty()) {
+        items << item;
+      }
+      item.clear();
+    } else {
+      item += value[i];
+    }
+  }
+  if (!item.isEmpty()) {
+    items << item;
+  }
+  return items;
+}
+
 bool SameFile(const QString& a, const QString& b) {
   if (QDir::cleanPath(a) == QDir::cleanPath(b)) {
     return true;
@@ -233,6 +257,12 @@ std::optional<TDesktopEntry> ParseDesktopEntry(const QByteArray& bytes, const QS
   TDesktopEntry entry;
   entry.Type = Plain(group, QStringLiteral("Type"));
   entry.Name = Localised(group, QStringLiteral("Name"), locales);
+  entry.GenericName = Localised(group, QStringLiteral("GenericName"), locales);
+  entry.Comment = Localised(group, QStringLiteral("Comment"), locales);
+  entry.Keywords = ListValue(Localised(group, QStringLiteral("Keywords"), locales));
+  entry.Categories = ListValue(Plain(group, QStringLiteral("Categories")));
+  entry.OnlyShowIn = ListValue(Plain(group, QStringLiteral("OnlyShowIn")));
+  entry.NotShowIn = ListValue(Plain(group, QStringLiteral("NotShowIn")));
   entry.Exec = Plain(group, QStringLiteral("Exec"));
   entry.TryExec = Plain(group, QStringLiteral("TryExec"));
   entry.Path = Plain(group, QStringLiteral("Path"));

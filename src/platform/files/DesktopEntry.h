@@ -9,12 +9,19 @@
 
 // Desktop entries (.desktop files): how the Linux desktop names its programs.
 // Only the group "Desktop Entry" is read, and of it the keys a launcher needs.
-// Text values are unescaped (\s \n \t \r \\); localised keys are taken in the
-// user's language where the entry has it.
+// Text values are unescaped (\s \n \t \r \\); list values are split at ";"
+// (\; keeps one); localised keys are taken in the user's language where the
+// entry has it.
 
 struct TDesktopEntry {
   QString Type;
-  QString Name;  // in the user's language where the entry has it
+  QString Name;            // in the user's language where the entry has it
+  QString GenericName;     // localised, as Name
+  QString Comment;         // localised, as Name
+  QStringList Keywords;    // localised
+  QStringList Categories;  // main category first, as the entry lists them
+  QStringList OnlyShowIn;  // desktops (XDG_CURRENT_DESKTOP names)
+  QStringList NotShowIn;
   QString Exec;
   QString TryExec;
   QString Path;

@@ -43,6 +43,14 @@ class DesktopEntryTest : public QObject {
         "Name[de]=Bearbeiter\n"
         "Name[de_AT]=Editor aus Wien\n"
         "Name[sr@latin]=Urednik\n"
+        "GenericName=Text Editor\n"
+        "GenericName[de]=Texteditor\n"
+        "Comment[de]=Texte bearbeiten\n"
+        "Keywords=text;\n"
+        "Keywords[de]=Text;Notiz\\;Liste;;\n"
+        "Categories=Utility;TextEditor;\n"
+        "OnlyShowIn=GNOME;X-Kd\n"
+        "NotShowIn=KDE;\n"
         "Exec = edit\\s--new %F \n"
         "Exec=second-wins-not\n"
         "TryExec=edit\n"
@@ -58,6 +66,12 @@ class DesktopEntryTest : public QObject {
     QVERIFY(entry.has_value());
     QCOMPARE(entry->Type, QStringLiteral("Application"));
     QCOMPARE(entry->Name, QStringLiteral("Bearbeiter"));
+    QCOMPARE(entry->GenericName, QStringLiteral("Texteditor"));
+    QCOMPARE(entry->Comment, QStringLiteral("Texte bearbeiten"));
+    QCOMPARE(entry->Keywords, QStringList({"Text", "Notiz;Liste"}));
+    QCOMPARE(entry->Categories, QStringList({"Utility", "TextEditor"}));
+    QCOMPARE(entry->OnlyShowIn, QStringList({"GNOME", "X-Kd"}));
+    QCOMPARE(entry->NotShowIn, QStringList({"KDE"}));
     QCOMPARE(entry->Exec, QStringLiteral("edit --new %F"));
     QCOMPARE(entry->TryExec, QStringLiteral("edit"));
     QCOMPARE(entry->Path, QStringLiteral("/srv/work\\dir"));
