@@ -12,6 +12,7 @@
 
 class TIniFile;
 class QWidget;
+struct TToolBarHost;
 
 using TText = TBoundedText<255>;
 
@@ -52,7 +53,8 @@ extern TText ResetPrompt;
 extern int16_t TotalNumber;
 
 // Run-time state.
-extern QWidget* MainWindowDlg;  // the toolbar window, once it exists
+extern QWidget* MainWindowDlg;        // the toolbar window, once it exists
+extern TToolBarHost* MainWindowHost;  // what the other windows may ask of it
 extern TIniFile* IniFile;
 // The settings file named on the command line (--settings FILE); empty when
 // none was, and the program finds its own. Not bounded: it is a path.
