@@ -20,8 +20,10 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QMenu>
 #include <QPointer>
+#include <QTimer>
 
 #include <limits>
 
@@ -57,6 +59,18 @@ int32_t RunningShownMSec() {
 }
 
 QString TimeOfDay() { return LongTimeText(Clock().Now().time()); }
+
+// Marks a handler of the bar that runs a nested event loop.
+class TNestedLoop {
+ public:
+  explicit TNestedLoop(int& count) : count_(count) { ++count_; }
+  ~TNestedLoop() { --count_; }
+  TNestedLoop(const TNestedLoop&) = delete;
+  TNestedLoop& operator=(const TNestedLoop&) = delete;
+
+ private:
+  int& count_;
+};
 
 QAction* ToolBarItem(QWidget* toolbar, const char* name) {
   return toolbar != nullptr ? toolbar->findChild<QAction*>(QString::fromLatin1(name)) : nullptr;
@@ -102,7 +116,6 @@ TTimeConectDlg::TTimeConectDlg(QWidget* owner)
     : QWidget(owner, Qt::Dialog), ui_(std::make_unique<Ui::TimeConectDlg>()) {
   ui_->setupUi(this);
   setObjectName(QStringLiteral("TimeConectDlg"));
-  setAttribute(Qt::WA_DeleteOnClose);
   setAutoFillBackground(true);
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));  // clSilver
@@ -334,8 +347,15 @@ void TTimeConectDlg::Options1Click(QObject* /*sender*/) {
   struct TClearFlag {
     ~TClearFlag() { OptionsFromTimerBar = false; }
   } clearFlag;
-  toolbar->OptionsSpeedButtonClick(this);
+  {
+    const TNestedLoop nested(nestedLoops_);
+    toolbar->OptionsSpeedButtonClick(this);
+  }
   OptionsFromTimerBar = false;
+  if (closed_) {
+    DeleteWhenSafe();
+    return;
+  }
   if (self == nullptr || !TimerBarOpen || TimerBarWindow != this || isHidden()) {
     return;
   }
@@ -348,9 +368,15 @@ void TTimeConectDlg::Options1Click(QObject* /*sender*/) {
 void TTimeConectDlg::ResetTimer1Click(QObject* /*sender*/) {
   ResetPrompt = "Are you sure you want to reset the counter?";
   {
+    const TNestedLoop nested(nestedLoops_);
     TAskUserResetCounterDlg dialog(this);
     CenterOnScreen(dialog);
     ShowModal(dialog);
+  }
+  // A bar closed while the question was open has nothing left to reset.
+  if (closed_) {
+    DeleteWhenSafe();
+    return;
   }
   if (DialogChoice != 1) {
     return;
@@ -370,6 +396,36 @@ void TTimeConectDlg::ExitKelpdock1Click(QObject* /*sender*/) { EndProgram(0); }
 void TTimeConectDlg::closeEvent(QCloseEvent* event) {
   RunGuarded([this] { FormClose(); });
   event->accept();
+  closed_ = true;
+  if (TimerBarWindow == this) {
+    TimerBarWindow = nullptr;
+  }
+  DeleteWhenSafe();
+}
+
+// A dialog of the bar (its question, an error box it owns) lives on the stack
+// of whoever runs it: deleting the bar under that loop would delete the
+// dialog and return into a window that is gone.
+bool TTimeConectDlg::InNestedLoop() const { return nestedLoops_ > 0 || !findChildren<QDialog*>().isEmpty(); }
+
+void TTimeConectDlg::DeleteWhenSafe() {
+  if (!InNestedLoop()) {
+    if (reaper_ != nullptr) {
+      reaper_->stop();
+    }
+    deleteLater();
+    return;
+  }
+  if (reaper_ == nullptr) {
+    reaper_ = new QTimer(this);
+    reaper_->setInterval(50);
+    connect(reaper_, &QTimer::timeout, this, [this] {
+      if (!InNestedLoop()) {
+        DeleteWhenSafe();
+      }
+    });
+  }
+  reaper_->start();
 }
 
 // ---------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 #include "TimerbarFakes.h"
 #include "app/SharedState.h"
 #include "platform/forms/Application.h"
+#include "platform/forms/MessageBox.h"
 #include "platform/forms/RadioGroup.h"
 #include "platform/forms/Timer.h"
 #include "support/DialogDriver.h"
@@ -13,8 +14,11 @@
 #include "toolbar/Mainwin.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QRadioButton>
 #include <QTest>
@@ -333,6 +337,46 @@ class TimestatTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(bar->windowTitle(), QStringLiteral("00:00:15"), kWait);
     rig.ports.Busy = false;
     QTRY_COMPARE_WITH_TIMEOUT(StoredLastMSec(rig.dir), 15000, kWait);
+  }
+
+  // The port is released while a nested loop run for the bar is open: the
+  // watch closes the bar at once, but the bar (and the dialog on the stack,
+  // its child) stays until that loop has returned; an answer to a bar that
+  // has gone changes nothing.
+  void aBarClosedUnderItsOwnDialogGoesAfterIt_data() {
+    QTest::addColumn<bool>("question");
+    QTest::newRow("the Reset Timer question") << true;
+    QTest::newRow("an error box") << false;
+  }
+  void aBarClosedUnderItsOwnDialogGoesAfterIt() {
+    QFETCH(bool, question);
+    TTimerBarRig rig(TimerSettings(1, 1, 0) + "LastMSec=1000\n");
+    rig.ports.Busy = true;
+    QTRY_VERIFY_WITH_TIMEOUT(Counting(Bar()), kWait);
+    rig.clock->Advance(2000);
+    QPointer<TTimeConectDlg> bar = Bar();
+    bool survived = false;
+    OnNextModal([&](QWidget* dialog) {
+      rig.ports.Busy = false;
+      QTRY_VERIFY_WITH_TIMEOUT(!TimerBarOpen, kWait);
+      QVERIFY(!bar->isVisible());
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      survived = bar != nullptr;
+      if (question) {
+        ClickButton(dialog, QStringLiteral("Yes_Btn"));
+      } else {
+        qobject_cast<QMessageBox*>(dialog)->button(QMessageBox::Ok)->click();
+      }
+    });
+    if (question) {
+      Item(bar, "ResetTimer1")->trigger();
+    } else {
+      ScopedOverride<IMessageBoxService> realBox(IMessageBoxService::Real());
+      MessageBox(bar, QStringLiteral("Unable to write"), QString(), MB_OK | MB_ICONHAND);
+    }
+    QVERIFY(survived);
+    QTRY_VERIFY(bar == nullptr);
+    QCOMPARE(StoredLastMSec(rig.dir), 3000);  // the connection's total, not reset
   }
 
   // A port that does not exist is free: red light, no counting, no opening.
