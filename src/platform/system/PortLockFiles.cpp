@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -38,24 +39,27 @@ bool ReadSmallFile(const char* path, std::string& out, size_t limit) {
 }  // namespace
 
 pid_t LockFilePid(const std::string& bytes) {
-  size_t i = 0;
-  while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t')) {
-    ++i;
-  }
-  if (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9') {
-    long long pid = 0;
-    while (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9' && pid < 0x7fffffff) {
-      pid = pid * 10 + (bytes[i] - '0');
-      ++i;
-    }
-    return pid > 0 && pid < 0x7fffffff ? static_cast<pid_t>(pid) : 0;
-  }
-  if (bytes.size() == 4) {
+  // Writers give either text or exactly four bytes of binary pid; four bytes
+  // that read as text ("561\n") are text, since a binary pid can look like
+  // digits only by rare chance, while a text pid always does.
+  const bool text = std::all_of(bytes.begin(), bytes.end(), [](char c) {
+    return (c >= '0' && c <= '9') || c == ' ' || c == '\t' || c == '\n';
+  });
+  if (bytes.size() == 4 && !text) {
     int32_t pid = 0;
     std::memcpy(&pid, bytes.data(), 4);
     return pid > 0 ? pid : 0;
   }
-  return 0;
+  size_t i = 0;
+  while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t')) {
+    ++i;
+  }
+  long long pid = 0;
+  while (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9' && pid < 0x7fffffff) {
+    pid = pid * 10 + (bytes[i] - '0');
+    ++i;
+  }
+  return pid > 0 && pid < 0x7fffffff ? static_cast<pid_t>(pid) : 0;
 }
 
 QStringList LockFileNames(const QString& devicePath, dev_t rdev) {

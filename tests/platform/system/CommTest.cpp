@@ -1,4 +1,5 @@
 #include "platform/system/Comm.h"
+#include "platform/system/PortLockFiles.h"
 #include "support/TestRegistry.h"
 
 #include <QDir>
@@ -220,6 +221,28 @@ class CommTest : public QObject {
     options_.LockDirs = {tmp_->filePath("nosuchdir"), tmp_->filePath("lock"), tmp_->filePath("lockdev")};
   }
   void cleanup() { tmp_.reset(); }
+
+  // The three forms writers use, told apart by length and content.
+  void lockFilePids_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("pid");
+    const auto binary = [](int32_t pid) { return QByteArray(reinterpret_cast<const char*>(&pid), 4); };
+    QTest::newRow("ten-byte text") << QByteArray("       561\n") << 561;
+    QTest::newRow("four bytes of text") << QByteArray("561\n") << 561;
+    QTest::newRow("text and words") << QByteArray("561 minicom user\n") << 561;
+    QTest::newRow("binary") << binary(4321) << 4321;
+    // 561 is "1\x02\0\0": its low byte is a digit.
+    QTest::newRow("binary, low byte a digit") << binary(561) << 561;
+    QTest::newRow("binary, not positive") << binary(-5) << 0;
+    QTest::newRow("words only") << QByteArray("locked\n") << 0;
+    QTest::newRow("empty") << QByteArray() << 0;
+    QTest::newRow("too large") << QByteArray("99999999999\n") << 0;
+  }
+  void lockFilePids() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, pid);
+    QCOMPARE(int(LockFilePid(bytes.toStdString())), pid);
+  }
 
   // Every way a holder shows itself, for a probe as root (or the holder's
   // own user) and for one as another user, who cannot see root's open files.
