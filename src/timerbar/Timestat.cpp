@@ -37,7 +37,16 @@ constexpr int kCheckIntervalMs = 500;
 bool ManualReset() { return TimerBarCounterResetMode == 1; }
 bool AlwaysShown() { return TimerDisplayMode == 0 && UseTimerBar == 0; }
 
-int32_t ReadLastMSec() { return IniFile->ReadInteger(kTimerBar, kLastMSec, 0); }
+// The stored total; a negative one (edited by hand) counts as 0.
+int32_t ReadLastMSec() {
+  const int32_t stored = IniFile->ReadInteger(kTimerBar, kLastMSec, 0);
+  if (stored < 0) {
+    qWarning("kelpdock: %s=%d in [%s] is negative; the counter starts from 0", qPrintable(kLastMSec), stored,
+             qPrintable(kTimerBar));
+    return 0;
+  }
+  return stored;
+}
 
 // The counter shown. A total beyond the 32-bit range stays at its limit
 // rather than turning negative.
@@ -301,7 +310,8 @@ void TTimeConectDlg::CommPortCheckTimerTimer(QObject* /*sender*/) {
     OnlineCounting = false;
     WriteLastMSec();
   }
-  setWindowTitle(ManualReset() ? CounterText(RunningShownMSec()) : TimeOfDay());
+  // Not counting: the stored total exactly, as the next start shows it.
+  setWindowTitle(ManualReset() ? CounterText(ShownMSec()) : TimeOfDay());
   Application().SetTitle(ProductTitle);
   red->setActiveLight(TGraphicLight::alRed);
   red->setDarkLite(false);

@@ -237,6 +237,27 @@ class TimestatTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(StoredLastMSec(rig.dir), 5000, kWait);
   }
 
+  // Once a connection has ended, and at start, the caption is the stored
+  // total to the millisecond (only a running count is rounded); a negative
+  // stored total, edited by hand, counts as 0 and is logged.
+  void theCaptionShowsTheStoredTotalExactly() {
+    const char* negative =
+        "kelpdock: LastMSec=-1000 in [Timer Bar Settings] is negative; the counter starts from 0";
+    QTest::ignoreMessage(QtWarningMsg, negative);  // at start
+    TTimerBarRig rig(TimerSettings(0, 1, 0) + "LastMSec=-1000\n");
+    QCOMPARE(Bar()->windowTitle(), QStringLiteral("00:00:00"));
+    QTest::ignoreMessage(QtWarningMsg, negative);  // as the connection begins
+    rig.ports.Busy = true;
+    QTRY_VERIFY_WITH_TIMEOUT(Counting(Bar()), kWait);
+    rig.clock->Advance(7501);
+    QTRY_COMPARE_WITH_TIMEOUT(Bar()->windowTitle(), QStringLiteral("00:00:08"), kWait);  // running: rounded
+    rig.ports.Busy = false;
+    QTRY_COMPARE_WITH_TIMEOUT(StoredLastMSec(rig.dir), 7501, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(Bar()->windowTitle(), QStringLiteral("00:00:07"), kWait);
+    rig.Restart();
+    QCOMPARE(Bar()->windowTitle(), QStringLiteral("00:00:07"));
+  }
+
   // Busy for less than the lag: nothing is counted, but the lag timer still
   // fires, so the next busy period counts from its first probe.
   void busyShorterThanTheLagCountsNothing() {
