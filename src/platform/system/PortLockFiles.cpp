@@ -1,5 +1,7 @@
 #include "platform/system/PortLockFiles.h"
 
+#include "platform/base/RegularFile.h"
+
 #include <QFile>
 
 #include <fcntl.h>
@@ -10,33 +12,6 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
-
-namespace {
-
-// The whole of a small file, read with plain system calls (this runs several
-// times a second).
-bool ReadSmallFile(const char* path, std::string& out, size_t limit) {
-  out.clear();
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) {
-    return false;
-  }
-  char buf[4096];
-  while (out.size() < limit) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      break;
-    }
-    out.append(buf, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return true;
-}
-
-}  // namespace
 
 pid_t LockFilePid(const std::string& bytes) {
   // Writers give either text or exactly four bytes of binary pid; four bytes
@@ -85,12 +60,12 @@ QStringList LockFileNames(const QString& devicePath, dev_t rdev) {
 
 std::vector<pid_t> LockFileOwners(const QStringList& dirs, const QStringList& names) {
   std::vector<pid_t> pids;
-  std::string bytes;
+  // The lock directories are writable by everybody: whatever stands there
+  // is read without blocking, and only when it is a plain file.
   for (const QString& dir : dirs) {
     for (const QString& name : names) {
-      const QByteArray file = QFile::encodeName(dir + '/' + name);
-      if (ReadSmallFile(file.constData(), bytes, 64)) {
-        if (const pid_t pid = LockFilePid(bytes); pid > 0) {
+      if (const std::optional<QByteArray> bytes = ReadRegularFile(dir + '/' + name, 64, O_NOFOLLOW)) {
+        if (const pid_t pid = LockFilePid(bytes->toStdString()); pid > 0) {
           pids.push_back(pid);
         }
       }

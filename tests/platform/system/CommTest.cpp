@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -161,10 +162,11 @@ bool WriteLock(const QString& path, const QByteArray& bytes) {
 
 QByteArray TenBytePid(pid_t pid) { return QString::asprintf("%10d\n", pid).toLatin1(); }
 
-// What a probe running as an unprivileged user (a forked child that drops
-// to nobody) finds; -1 when the child failed.
-int HoldAsUser(const TPortProbeOptions& options, const QString& device, int* opens = nullptr,
-               int probes = 1) {
+// What a probe in a forked child finds (as an unprivileged user, nobody,
+// when asked); -1 when the child failed, -2 when it did not answer within
+// five seconds (it is killed then).
+int HoldInChild(const TPortProbeOptions& options, const QString& device, bool asNobody, int* opens = nullptr,
+                int probes = 1) {
   int result[2];
   if (::pipe(result) != 0) {
     return -1;
@@ -172,8 +174,8 @@ int HoldAsUser(const TPortProbeOptions& options, const QString& device, int* ope
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(result[0]);
-    if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
-        ::setresuid(kNobody, kNobody, kNobody) != 0) {
+    if (asNobody && (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
+                     ::setresuid(kNobody, kNobody, kNobody) != 0)) {
       ::_exit(1);
     }
     TPortProbe probe(options);
@@ -187,13 +189,23 @@ int HoldAsUser(const TPortProbeOptions& options, const QString& device, int* ope
   }
   ::close(result[1]);
   int out[2] = {-1, -1};
-  const bool got = ::read(result[0], out, sizeof out) == sizeof out;
+  pollfd wait{result[0], POLLIN, 0};
+  const bool answered = ::poll(&wait, 1, 5000) == 1;
+  const bool got = answered && ::read(result[0], out, sizeof out) == sizeof out;
   ::close(result[0]);
+  if (!answered) {
+    ::kill(pid, SIGKILL);
+  }
   ::waitpid(pid, nullptr, 0);
   if (opens != nullptr) {
     *opens = out[1];
   }
-  return got ? out[0] : -1;
+  return !answered ? -2 : got ? out[0] : -1;
+}
+
+int HoldAsUser(const TPortProbeOptions& options, const QString& device, int* opens = nullptr,
+               int probes = 1) {
+  return HoldInChild(options, device, true, opens, probes);
 }
 
 }  // namespace
@@ -259,6 +271,8 @@ class CommTest : public QObject {
     QTest::newRow("lock file, binary pid") << "lock-binary" << lock << lock;
     QTest::newRow("stale lock file") << "lock-stale" << none << none;
     QTest::newRow("lock file without a pid") << "lock-garbage" << none << none;
+    // Anybody may make one in a lock directory: it must not hang the look.
+    QTest::newRow("FIFO as lock file") << "lock-fifo" << none << none;
     QTest::newRow("flock") << "flock" << int(THoldKind::FileLock) << int(THoldKind::FileLock);
     QTest::newRow("exclusive") << "exclusive" << int(THoldKind::OpenByProcess) << int(THoldKind::Exclusive);
     // Only an open file shows this one, and only to root.
@@ -298,8 +312,12 @@ class CommTest : public QObject {
       QVERIFY(WriteLock(lock + "LCK.." + base, TenBytePid(ReapedPid())));
     } else if (setup == "lock-garbage") {
       QVERIFY(WriteLock(lock + "LCK.." + base, "locked\n"));
+    } else if (setup == "lock-fifo") {
+      QCOMPARE(::mkfifo(QFile::encodeName(lock + "LCK.." + base).constData(), 0644), 0);
     }
 
+    // First in a child, so that a look that hangs fails the test.
+    QCOMPARE(HoldInChild(options_, slave, false), asRoot);
     TPortProbe probe(options_);
     QCOMPARE(int(probe.HoldOf(slave)), asRoot);
     if (::geteuid() == 0) {
@@ -309,7 +327,7 @@ class CommTest : public QObject {
     }
     // Nothing was deleted, and the holder kept its settings and its line.
     const bool wroteOne = setup.startsWith("lock-") && setup != "lock-numbers";
-    QCOMPARE(QDir(lock).entryList(QDir::Files).size(), qsizetype(wroteOne ? 1 : 0));
+    QCOMPARE(QDir(lock).entryList(QDir::Files | QDir::System).size(), qsizetype(wroteOne ? 1 : 0));
     QCOMPARE(holder.Stop(), 0);
   }
 
