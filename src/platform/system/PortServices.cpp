@@ -80,6 +80,15 @@ TNetworkWatch& TPortServices::Networks() {
   return *networks_;
 }
 
+void TPortServices::Start(bool modems, bool networks) {
+  if (modems) {
+    Modems();
+  }
+  if (networks) {
+    Networks();
+  }
+}
+
 std::optional<TModemPort> TPortServices::ModemPortOf(const QString& devicePath) {
   return Modems().PortOf(devicePath);
 }

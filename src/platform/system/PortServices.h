@@ -30,6 +30,9 @@ class TPortServices final : public QObject {
   TPortServices(const TPortServices&) = delete;
   TPortServices& operator=(const TPortServices&) = delete;
 
+  // Starts the watches that the ports will need, ahead of the first look.
+  void Start(bool modems, bool networks);
+
   // The modem state of a device that a modem of the manager lists.
   std::optional<TModemPort> ModemPortOf(const QString& devicePath);
   bool ConnectionActivated(const QString& idOrUuid);
