@@ -5,6 +5,7 @@
 
 #include "platform/forms/Application.h"
 #include "platform/forms/Style.h"
+#include "platform/system/XSettings.h"
 #include "toolbar/Mainwin.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
   // 1. The platform.
   QApplication app(argc, argv);
   ApplyClassicLook(app);
+  UseDesktopIconTheme();
   // 2. Every shared variable gets its start value.
   InitSharedState();
   // The metrics snapshot; an exit procedure releases it however the program ends.

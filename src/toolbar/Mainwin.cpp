@@ -82,9 +82,9 @@ void TEntryButton::LoadIcon() {
     return;
   }
   iconPending_ = false;
-  const QImage icon = ExtractIcon(iconSource_, iconIndex_);
+  const QPixmap icon = IconPixmap(iconSource_, iconIndex_, devicePixelRatioF());
   if (!icon.isNull()) {
-    EntryIcon->setPicture(QPixmap::fromImage(icon));
+    EntryIcon->setPicture(icon);
   }
 }
 
@@ -238,7 +238,7 @@ struct TEntryPlan {
   QString IconSource;
   int16_t IconIndex = 0;
   bool IconRead = false;  // read already: the entry is in view after the build
-  QImage Icon;
+  QPixmap Icon;
 };
 
 namespace {
@@ -355,13 +355,21 @@ std::vector<TEntryPlan> TMainWindowDlg::ReadEntryPlans(bool& damaged) {
     plan.IconIndex = CurrentIconIndex;
     // The buttons in view get their pictures now; for the others a look at
     // the file's icon directory tells whether there is one to read later.
-    bool hasIcon = false;
-    if (n <= shown) {
-      plan.Icon = ExtractIcon(plan.IconSource, plan.IconIndex);
-      plan.IconRead = true;
-      hasIcon = !plan.Icon.isNull();
-    } else {
-      hasIcon = plan.IconIndex >= 0 && plan.IconIndex < ExtractIconCount(plan.IconSource);
+    const auto findIcon = [&plan, n, shown, this] {
+      if (n <= shown) {
+        plan.Icon = IconPixmap(plan.IconSource, plan.IconIndex, devicePixelRatioF());
+        plan.IconRead = true;
+        return !plan.Icon.isNull();
+      }
+      return plan.IconIndex >= 0 && plan.IconIndex < ExtractIconCount(plan.IconSource);
+    };
+    bool hasIcon = findIcon();
+    if (!hasIcon && IconComesFromTheme(plan.IconSource)) {
+      // The theme's icon is not there (yet): the library's stands in, drawn
+      // only, so the right one shows once the theme is installed.
+      plan.IconSource = DefaultIconLibFileName;
+      plan.IconIndex = DefaultIconIndex;
+      hasIcon = findIcon();
     }
     if (!hasIcon) {
       ErrorMsgLine1 = "There is no icon information for";
@@ -369,7 +377,7 @@ std::vector<TEntryPlan> TMainWindowDlg::ReadEntryPlans(bool& damaged) {
       ErrorMsgLine3 = "will be displayed.";
       ShowErrorMessage(this);
       plan.IconRead = true;  // the button is made without an icon
-      plan.Icon = QImage();
+      plan.Icon = QPixmap();
     }
     plans.push_back(std::move(plan));
     ++n;
@@ -445,7 +453,7 @@ void TMainWindowDlg::CreateEntryButtons(const std::vector<TEntryPlan>& plans) {
     if (!plan.IconRead) {
       button->SetIconSource(plan.IconSource, plan.IconIndex);
     } else if (!plan.Icon.isNull()) {
-      button->EntryIcon->setPicture(QPixmap::fromImage(plan.Icon));
+      button->EntryIcon->setPicture(plan.Icon);
     }
     button->setGeometry(x, 0, kPitch, buttonHeight);
     button->setToolTip(plan.Caption);
