@@ -2,6 +2,7 @@
 
 #include "platform/files/IniFile.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -18,15 +19,13 @@ const QString kCommPort = QStringLiteral("AppCommPort");
 
 constexpr int kAddedCaptionBound = 45;
 
-// A section's keys with their values, in file order; keys with empty values
-// are not listed and so do not move. A key name never holds "=", so a pair is
-// what the line "key=value" splits into at its first "=".
-using Pairs = QList<QPair<QString, QString>>;
-
-Pairs ListPairs(TIniFile& ini, const QString& section) { return ini.ReadSectionValues(section); }
-
-void WritePairs(TIniFile& ini, const QString& section, const Pairs& pairs) {
-  for (const auto& [key, value] : pairs) ini.WriteString(section, key, value);
+// "App" followed by a number from 1, as AppSectionName writes it (any case:
+// names match without regard to it).
+bool IsAppSectionName(const QString& name) {
+  if (name.size() < 4 || !name.startsWith(QStringLiteral("App"), Qt::CaseInsensitive)) return false;
+  const QStringView digits = QStringView(name).sliced(3);
+  return digits.front() != u'0' &&
+         std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 }  // namespace
@@ -115,12 +114,10 @@ void RemoveAppEntry(int k) {
   }
   ini.WriteInteger(kAppsInfo, kTotalNumber, n - 1);
   ini.EraseSection(AppSectionName(k));
-  std::vector<Pairs> moved;
-  for (int i = k + 1; i <= n; ++i) {
-    moved.push_back(ListPairs(ini, AppSectionName(i)));
-    ini.EraseSection(AppSectionName(i));
-  }
-  for (int i = k + 1; i <= n; ++i) WritePairs(ini, AppSectionName(i - 1), moved[size_t(i - k - 1)]);
+  // The sections behind it move forward whole, comments included.
+  QList<QPair<QString, QString>> renames;
+  for (int i = k + 1; i <= n; ++i) renames.append({AppSectionName(i), AppSectionName(i - 1)});
+  ini.RenameSections(renames);
   batch.Commit();
   TotalNumber = int16_t(n - 1);
 }
@@ -129,7 +126,10 @@ void RemoveAllAppEntries() {
   if (IniFile == nullptr) return;
   TIniFile& ini = *IniFile;
   TIniBatch batch(ini);
-  for (int i = 1; i <= TotalNumber; ++i) ini.EraseSection(AppSectionName(i));
+  // Every entry section the file holds, also those behind its count: a later
+  // append would otherwise take over their keys.
+  for (const QString& name : ini.ReadSections())
+    if (IsAppSectionName(name)) ini.EraseSection(name);
   ini.WriteInteger(kAppsInfo, kTotalNumber, 0);
   batch.Commit();
   TotalNumber = 0;
@@ -143,16 +143,11 @@ bool ReorderAppEntries(const QList<int>& order) {
     seen[size_t(old)] = true;
   }
   if (IniFile == nullptr) return false;
-  TIniFile& ini = *IniFile;
-  TIniBatch batch(ini);
-  // Entries are known by their old position only, so equal captions cannot mix them up.
-  std::vector<Pairs> lists;
-  for (int i = 1; i <= n; ++i) {
-    lists.push_back(ListPairs(ini, AppSectionName(i)));
-    ini.EraseSection(AppSectionName(i));
-  }
-  for (int p = 1; p <= n; ++p) WritePairs(ini, AppSectionName(p), lists[size_t(order[p - 1] - 1)]);
-  batch.Commit();
+  // Entries are known by their old position only, so equal captions cannot
+  // mix them up; each section keeps its place in the file and all it holds.
+  QList<QPair<QString, QString>> renames;
+  for (int p = 1; p <= n; ++p) renames.append({AppSectionName(order[p - 1]), AppSectionName(p)});
+  IniFile->RenameSections(renames);
   return true;
 }
 

@@ -56,10 +56,11 @@ QStringList ReadAppCaptions();
 // AppFileDefaultLibName while UseDefaultIconLib: `iconLibrary` when given (the
 // desktop entry that gives a program its icon), else DefaultIconLibFileName.
 void AppendAppEntry(const TAppEntry& entry, bool fromDrop, const QString& iconLibrary = {});
-// Removes entry k; the entries behind it move one place forward. A k outside
-// 1..count changes nothing.
+// Removes entry k; the entries behind it move one place forward with
+// everything their sections hold. A k outside 1..count changes nothing.
 void RemoveAppEntry(int k);
-// Removes entries 1..TotalNumber and sets the count to 0.
+// Removes every App section of the file, also those behind its count, and
+// sets the count to 0.
 void RemoveAllAppEntries();
 // order[p - 1] is the old position of the entry that goes to position p. An
 // order that is not a permutation of 1..n changes nothing and gives false.

@@ -192,15 +192,45 @@ class AppEntriesTest : public QObject {
     QCOMPARE(Get(fx_.path), before);
   }
 
-  void removeAllLeavesWhatStandsBehindTheCount() {
-    Put(fx_.path, Fixture(3, 4));
-    TotalNumber = 3;
+  // Every App section goes, whatever count memory or the file holds, so that
+  // the next entry added inherits no keys; other sections stay.
+  void removeAllRemovesEveryAppSection() {
+    Put(fx_.path, Fixture(3, 5) + "[app7]\nAppCommPort=COM4\n\n[App07]\nA=1\n\n[Apps]\nB=2\n");
+    TotalNumber = 1;
     RemoveAllAppEntries();
     QCOMPARE(TotalNumber, int16_t(0));
-    QCOMPARE(SectionContents(1), Contents());
-    QCOMPARE(SectionContents(4), Expected(4));
     QCOMPARE(Get(fx_.path),
-             "[Settings]\nMaxIconsShown=8\n\n[AppsInfo]\nTotalNumber=0\n\n" + FixtureSection(4, 4));
+             "[Settings]\nMaxIconsShown=8\n\n[AppsInfo]\nTotalNumber=0\n\n[App07]\nA=1\n\n[Apps]\nB=2\n");
+    for (int i = 0; i < 7; ++i) AppendAppEntry(TAppEntry{}, false);
+    QCOMPARE(ReadAppEntry(4).AppFileDefaultLibName.str(), QString());
+    QCOMPARE(ReadAppEntry(7).AppCommPort.str(), QString());
+  }
+
+  // A section moves with everything it holds: comments, keys with empty
+  // values, its place in the file.
+  void renumberingKeepsWhatTheSectionsHold_data() {
+    QTest::addColumn<int>("removed");  // 0: reordered as 3, 1, 2
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("remove the first") << 1
+                                      << QByteArray(
+                                             "[AppsInfo]\nTotalNumber=2\n\n[App1]\n; two\nAppCaption=b\n\n"
+                                             "[App2]\nAppCaption=c\n; three\n");
+    QTest::newRow("reorder") << 0
+                             << QByteArray(
+                                    "[AppsInfo]\nTotalNumber=3\n\n[App2]\n; one\nAppCaption=a\nEmpty=\n\n"
+                                    "[App3]\n; two\nAppCaption=b\n\n[App1]\nAppCaption=c\n; three\n");
+  }
+  void renumberingKeepsWhatTheSectionsHold() {
+    QFETCH(int, removed);
+    QFETCH(QByteArray, expected);
+    Put(fx_.path,
+        "[AppsInfo]\nTotalNumber=3\n\n[App1]\n; one\nAppCaption=a\nEmpty=\n\n[App2]\n; two\nAppCaption=b\n\n"
+        "[App3]\nAppCaption=c\n; three\n");
+    if (removed > 0)
+      RemoveAppEntry(removed);
+    else
+      QVERIFY(ReorderAppEntries({3, 1, 2}));
+    QCOMPARE(Get(fx_.path), expected);
   }
 
   void modifyAndSetFileNameRewriteOnlyTheirKeys() {

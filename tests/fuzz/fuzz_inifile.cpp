@@ -111,6 +111,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         if (names[s].trimmed().compare(QStringLiteral("FuzzSection"), Qt::CaseInsensitive) == 0) continue;
         Check(fresh.ReadString(names[s], keys[s][k], {}) == values[s][k], "other keys keep their values");
       }
+    // A renamed section reads under its new name as it read under its old one.
+    if (!fresh.SectionExists(QStringLiteral("FuzzRenamed"))) {
+      const auto held = fresh.ReadSectionValues(names.front());
+      try {
+        fresh.RenameSections({{names.front(), QStringLiteral("FuzzRenamed")}});
+        Check(fresh.ReadSectionValues(QStringLiteral("FuzzRenamed")) == held,
+              "a renamed section keeps its keys");
+        fresh.RenameSections({{QStringLiteral("FuzzRenamed"), names.front()}});
+      } catch (const EPlatformError&) {
+        // A name that cannot be written as a header is refused.
+      }
+    }
     fresh.EraseSection(names.front());
     Check(fresh.ReadSection(names.front()).isEmpty(), "an erased section lists nothing");
   }

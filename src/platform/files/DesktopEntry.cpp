@@ -2,6 +2,7 @@
 
 #include "platform/base/Paths.h"
 #include "platform/base/XdgDirs.h"
+#include "platform/files/Applications.h"
 #include "platform/files/IconTheme.h"
 #include "platform/files/Icons.h"
 #include "platform/files/IconsImage.h"
@@ -9,21 +10,19 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace {
 
 // No real entry comes near this; a larger file is read only this far.
 constexpr qint64 kMaxEntryBytes = 1 << 20;
-// How deep and how many entries the search for a program's entry looks at.
+// How deep the search for an entry by its id looks.
 constexpr int kMaxFolderDepth = 4;
-constexpr int kMaxEntriesSearched = 5000;
 
 // The locale suffixes to try, best first: lang_COUNTRY@MODIFIER, lang_COUNTRY,
 // lang@MODIFIER, lang.
@@ -78,6 +77,30 @@ QString Plain(const std::map<QString, QString>& group, const QString& key) {
   return it != group.end() ? it->second : QString();
 }
 
+// A list value: items end at ";" (the last one may go without), "\;" is a
+// semicolon inside an item; empty items go.
+QStringList ListValue(const QString& value) {
+  QStringList items;
+  QString item;
+  for (qsizetype i = 0; i < value.size(); ++i) {
+    if (value[i] == u'\\' && i + 1 < value.size() && value[i + 1] == u';') {
+      item += u';';
+      ++i;
+    } else if (value[i] == u';') {
+      if (!item.isEmpty()) {
+        items << item;
+      }
+      item.clear();
+    } else {
+      item += value[i];
+    }
+  }
+  if (!item.isEmpty()) {
+    items << item;
+  }
+  return items;
+}
+
 // An icon that is an image file of its own: any file with icons but an entry.
 QImage IconFromFile(const QString& path, int pixels) {
   if (IsDesktopEntryFile(path)) {
@@ -86,15 +109,8 @@ QImage IconFromFile(const QString& path, int pixels) {
   return ExtractIcon(path, 0, pixels);
 }
 
-// The desktop id of an entry below an applications folder: its path there,
-// with "-" for each "/".
-QString DesktopId(const QString& dir, const QString& file) {
-  return QDir(dir).relativeFilePath(file).replace(u'/', u'-');
-}
-
-// Which usable entries with an icon start which program, from one walk of the
-// applications folders; walked again when a folder or the PATH changes. Of
-// two entries with one desktop id the one in the more important folder wins.
+// Which usable entries with an icon start which program, from the list of the
+// desktop's applications; listed again when a folder or the PATH changes.
 class TProgramEntries {
  public:
   QStringList EntriesFor(const QString& program) {
@@ -127,38 +143,21 @@ class TProgramEntries {
     stamp_ = std::move(stamp);
     built_ = true;
     byProgram_.clear();
-    QSet<QString> ids;
-    int searched = 0;
-    for (const QString& dir : ApplicationDirs()) {
-      QDirIterator it(dir, {QStringLiteral("*.desktop")}, QDir::Files | QDir::Readable,
-                      QDirIterator::Subdirectories);
-      while (it.hasNext() && searched < kMaxEntriesSearched) {
-        const QString file = it.next();
-        ++searched;
-        if (QDir(dir).relativeFilePath(file).count(u'/') > kMaxFolderDepth) {
-          continue;
+    for (const TApplication& app : ListApplications(TApplicationsWanted::Startable)) {
+      if (app.Entry.Icon.isEmpty()) {
+        continue;
+      }
+      const std::optional<QStringList> words = SplitExec(app.Entry.Exec);
+      QStringList programs;
+      for (const QString& word : {app.Entry.TryExec, words ? words->front() : QString()}) {
+        const QString resolved = word.isEmpty() ? QString() : ResolveCommand(word);
+        const QString real = resolved.isEmpty() ? QString() : QFileInfo(resolved).canonicalFilePath();
+        if (!real.isEmpty() && !programs.contains(real)) {
+          programs << real;
         }
-        const QString id = DesktopId(dir, file);
-        if (ids.contains(id)) {
-          continue;  // shadowed by the entry of the same id found before
-        }
-        ids.insert(id);
-        const std::optional<TDesktopEntry> entry = ReadDesktopEntry(file);
-        if (!entry || !DesktopEntryProblem(*entry).isEmpty() || entry->Icon.isEmpty()) {
-          continue;
-        }
-        const std::optional<QStringList> words = SplitExec(entry->Exec);
-        QStringList programs;
-        for (const QString& word : {entry->TryExec, words->front()}) {
-          const QString resolved = word.isEmpty() ? QString() : ResolveCommand(word);
-          const QString real = resolved.isEmpty() ? QString() : QFileInfo(resolved).canonicalFilePath();
-          if (!real.isEmpty() && !programs.contains(real)) {
-            programs << real;
-          }
-        }
-        for (const QString& real : programs) {
-          byProgram_.emplace(real, file);
-        }
+      }
+      for (const QString& real : programs) {
+        byProgram_.emplace(real, app.File);
       }
     }
   }
@@ -226,6 +225,12 @@ std::optional<TDesktopEntry> ParseDesktopEntry(const QByteArray& bytes, const QS
   TDesktopEntry entry;
   entry.Type = Plain(group, QStringLiteral("Type"));
   entry.Name = Localised(group, QStringLiteral("Name"), locales);
+  entry.GenericName = Localised(group, QStringLiteral("GenericName"), locales);
+  entry.Comment = Localised(group, QStringLiteral("Comment"), locales);
+  entry.Keywords = ListValue(Localised(group, QStringLiteral("Keywords"), locales));
+  entry.Categories = ListValue(Plain(group, QStringLiteral("Categories")));
+  entry.OnlyShowIn = ListValue(Plain(group, QStringLiteral("OnlyShowIn")));
+  entry.NotShowIn = ListValue(Plain(group, QStringLiteral("NotShowIn")));
   entry.Exec = Plain(group, QStringLiteral("Exec"));
   entry.TryExec = Plain(group, QStringLiteral("TryExec"));
   entry.Path = Plain(group, QStringLiteral("Path"));
@@ -245,17 +250,29 @@ std::optional<TDesktopEntry> ReadDesktopEntry(const QString& file) {
   return ParseDesktopEntry(*bytes, DesktopEntryLocale());
 }
 
-std::optional<QStringList> SplitExec(const QString& exec) {
-  QStringList words;
-  QString word;
+namespace {
+
+// One argument of an Exec line, with which of its characters stood in quotes.
+struct ExecWord {
+  QString text;
+  std::vector<bool> quoted;
+  void Add(QChar c, bool inQuotes) {
+    text += c;
+    quoted.push_back(inQuotes);
+  }
+};
+
+std::optional<std::vector<ExecWord>> SplitExecWords(const QString& exec) {
+  std::vector<ExecWord> words;
+  ExecWord word;
   bool inWord = false;
   const qsizetype n = exec.size();
   for (qsizetype i = 0; i < n; ++i) {
     const QChar c = exec[i];
     if (c == u' ' || c == u'\t' || c == u'\n') {
       if (inWord) {
-        words << word;
-        word.clear();
+        words.push_back(std::move(word));
+        word = {};
         inWord = false;
       }
       continue;
@@ -272,7 +289,7 @@ std::optional<QStringList> SplitExec(const QString& exec) {
         if (exec[i] == u'\\' && i + 1 < n) {
           ++i;
         }
-        word += exec[i];
+        word.Add(exec[i], true);
       }
     } else if (c == u'\'') {
       for (++i;; ++i) {
@@ -282,35 +299,52 @@ std::optional<QStringList> SplitExec(const QString& exec) {
         if (exec[i] == u'\'') {
           break;
         }
-        word += exec[i];
+        word.Add(exec[i], true);
       }
     } else if (c == u'\\' && i + 1 < n) {
-      word += exec[++i];
+      word.Add(exec[++i], false);
     } else {
-      word += c;
+      word.Add(c, false);
     }
   }
   if (inWord) {
-    words << word;
+    words.push_back(std::move(word));
   }
-  if (words.isEmpty()) {
+  if (words.empty()) {
     return std::nullopt;
   }
   return words;
 }
 
+bool IsFileCode(QChar c) { return c == u'f' || c == u'F' || c == u'u' || c == u'U'; }
+
+}  // namespace
+
+std::optional<QStringList> SplitExec(const QString& exec) {
+  const std::optional<std::vector<ExecWord>> words = SplitExecWords(exec);
+  if (!words) {
+    return std::nullopt;
+  }
+  QStringList texts;
+  for (const ExecWord& word : *words) {
+    texts << word.text;
+  }
+  return texts;
+}
+
 std::optional<QStringList> ExpandExec(const TDesktopEntry& entry, const QString& entryFile,
                                       const QStringList& files) {
-  const std::optional<QStringList> words = SplitExec(entry.Exec);
+  const std::optional<std::vector<ExecWord>> words = SplitExecWords(entry.Exec);
   if (!words) {
     return std::nullopt;
   }
   QStringList out;
   bool filesPlaced = false;
   QStringList rest;  // files behind the first, when a code inside a word took one
-  for (const QString& word : *words) {
-    const bool fileCode = word == QLatin1String("%f") || word == QLatin1String("%F") ||
-                          word == QLatin1String("%u") || word == QLatin1String("%U");
+  for (const ExecWord& execWord : *words) {
+    const QString& word = execWord.text;
+    // A word that is one file code, quoted or not, is where the files go.
+    const bool fileCode = word.size() == 2 && word[0] == u'%' && IsFileCode(word[1]);
     if (fileCode) {
       if (!filesPlaced) {
         out << files;
@@ -328,6 +362,13 @@ std::optional<QStringList> ExpandExec(const TDesktopEntry& entry, const QString&
     bool dropped = false;
     for (qsizetype i = 0; i < word.size(); ++i) {
       if (word[i] != u'%' || i + 1 == word.size()) {
+        expanded += word[i];
+        continue;
+      }
+      // A file name pasted into quoted text would become part of that text
+      // (a shell's command, say): such a code stays as written, and the
+      // files go to the end of the line.
+      if (execWord.quoted[size_t(i)] && IsFileCode(word[i + 1])) {
         expanded += word[i];
         continue;
       }

@@ -572,6 +572,68 @@ void TIniFile::EraseSection(const QString& section) {
   batch.Commit();
 }
 
+void TIniFile::RenameSections(const QList<QPair<QString, QString>>& renames) {
+  TIniBatch batch(*this);
+  if (unreadable_) throw EPlatformError(ErrorText(fileName_));
+  struct Rename {
+    int index;
+    QByteArray to;
+  };
+  std::vector<Rename> found;
+  std::vector<std::pair<QByteArray, uint32_t>> names;
+  for (const auto& [from, to] : renames) {
+    const QByteArray fromName = RequestName(from);
+    const QByteArray toName = RequestName(to);
+    if (fromName.isEmpty() || toName.isEmpty()) continue;
+    if (!SectionNameWritable(toName)) throw EPlatformError(ErrorText(fileName_));
+    const uint32_t fromHash = FoldHash(fromName);
+    const int s = FindSection(fromName, fromHash);
+    if (s >= 0) found.push_back({s, toName});
+    names.emplace_back(fromName, fromHash);
+    names.emplace_back(toName, FoldHash(toName));
+  }
+  for (const Rename& r : found) {
+    Item& header = sections_[size_t(r.index)].items.front();
+    const QByteArrayView name = ItemName(header.bytes, header.eolLength);
+    const qsizetype at = name.data() - header.bytes.constData();
+    QByteArray bytes = header.bytes.first(at);
+    bytes.append(r.to).append(QByteArrayView(header.bytes).sliced(at + name.size()));
+    header.bytes = bytes;
+    header.hash = FoldHash(r.to);
+    batchChanged_ = true;
+  }
+  // What is left under one of the names would hide a renamed section or
+  // stand in for one that was not there.
+  for (size_t i = sections_.size(); i-- > 1;) {
+    if (std::any_of(found.begin(), found.end(), [i](const Rename& r) { return size_t(r.index) == i; }))
+      continue;
+    const Item& header = sections_[i].items.front();
+    const QByteArrayView name = ItemName(header.bytes, header.eolLength);
+    if (std::any_of(names.begin(), names.end(),
+                    [&](const auto& n) { return n.second == header.hash && SameName(n.first, name); })) {
+      sections_.erase(sections_.begin() + qsizetype(i));
+      batchChanged_ = true;
+    }
+  }
+  cachedSectionIndex_ = -1;
+  batch.Commit();
+}
+
+bool TIniFile::SectionExists(const QString& section) {
+  if (batchDepth_ == 0) Refresh();
+  return SectionIndex(section) >= 0;
+}
+
+QStringList TIniFile::ReadSections() {
+  if (batchDepth_ == 0) Refresh();
+  QStringList names;
+  for (size_t i = 1; i < sections_.size(); ++i) {
+    const Item& header = sections_[i].items.front();
+    names.append(Decode(ItemName(header.bytes, header.eolLength)));
+  }
+  return names;
+}
+
 namespace {
 
 // Where a replacement of `fileName` is written: beside the file it names.

@@ -59,6 +59,17 @@ class TIniFile {
   void WriteBool(const QString& section, const QString& ident, bool value);
   // Removes every section of that name with all its lines.
   void EraseSection(const QString& section);
+  // Renames sections all at once, so the pairs may swap names: the section
+  // that reads as `from` (the first of that name) is called `to` from then
+  // on, where it stands, with every line it holds (comments and keys with
+  // empty values too). Every other section named like a `from` or a `to` is
+  // removed, so that each `to` afterwards reads as its `from` read before.
+  // A renamed section counts as written even when its name stays.
+  void RenameSections(const QList<QPair<QString, QString>>& renames);
+  // Whether a section of that name stands in the file.
+  bool SectionExists(const QString& section);
+  // The names of the sections in file order, each as often as it stands.
+  QStringList ReadSections();
   // The key names of the section in file order; a key whose value is empty is
   // left out.
   QStringList ReadSection(const QString& section);

@@ -8,31 +8,9 @@
 // a device: /dev/ttyS0-2 and /dev/lp0-2 unless the program maps it to another
 // one (SetCommDevices).
 //
-// Linux ports are not exclusive, and opening an idle serial port raises its
-// modem lines (the close drops them again), which resets boards and disturbs
-// modems. So the probe looks before it opens. A port is held when:
-// - a live lock file names its device in one of the lock directories
-//   (LCK..<path after /dev/ with "/" as "_">, LCK..<base name>,
-//   LCK.<major>.<minor> with three digits each; the pid as text, or as four
-//   binary bytes). Alive: kill(pid, 0) succeeds or fails with EPERM. A stale
-//   file is never deleted (that is the next locker's business);
-// - /proc/locks shows a lock on the device's inode (flock or fcntl);
-// - another process has the device open (/proc/PID/fd);
-// - only when that last check could not see every process (not root): an open
-//   (O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, closed at once) fails with
-//   EBUSY or finds the exclusive flag set. EACCES there counts as free and is
-//   logged once per device.
-// Anything else, a missing device or one that is not a character device
-// included, is free.
-//
-// The probe is event-driven: inotify on the device node (opens and closes by
-// anyone) and on the lock directories tells when something changed; between
-// changes the verdict comes from a cache that only re-checks the lock owners'
-// pids, and /proc/locks once a second. The process scan runs at the first look
-// and after another process opened or closed the device; the open step at the
-// first look, after such an event, and now and then only while somebody else
-// is known to have the device open, so that an idle port is not opened again
-// and again.
+// How a port is found held: see PortProbe.h.
+
+#include "platform/system/PortProbe.h"
 
 #include <QHash>
 #include <QString>
@@ -44,43 +22,6 @@
 constexpr int16_t IE_BADID = -1;      // no such port name
 constexpr int16_t IE_OPEN = -2;       // held by another program
 constexpr int16_t IE_HARDWARE = -10;  // no such device on this machine
-
-// The probe of one machine's devices.
-struct TPortProbeOptions {
-  // Where lock files are looked for, in this order.
-  QStringList LockDirs{"/var/lock", "/run/lock", "/run/lock/lockdev"};
-  // The last resort of opening the device. Off for devices that must never be
-  // opened by anybody but their user (boards that reset on DTR).
-  bool OpenStep = true;
-  // The proc file system (its locks file and process directories).
-  QString ProcDir = "/proc";
-  // Longest time a cached verdict is trusted without any event, in ms.
-  int RecheckMsec = 5000;
-};
-
-// Why a device counts as held; None when free.
-enum class THoldKind { None, LockFile, FileLock, OpenByProcess, Exclusive };
-
-class TPortProbe {
- public:
-  explicit TPortProbe(TPortProbeOptions options = {});
-  ~TPortProbe();
-  TPortProbe(const TPortProbe&) = delete;
-  TPortProbe& operator=(const TPortProbe&) = delete;
-
-  // Whether another program holds the device; cheap on repeated calls.
-  bool IsHeld(const QString& devicePath) { return HoldOf(devicePath) != THoldKind::None; }
-  THoldKind HoldOf(const QString& devicePath);
-
-  // What the checks cost so far (for the benchmark and the tests): scans of
-  // the processes' open files, and opens of a device.
-  int ProcessScans() const;
-  int Opens() const;
-
- private:
-  struct TImpl;
-  std::unique_ptr<TImpl> impl_;
-};
 
 // The comm port service: OpenComm and CloseComm go through it.
 class ICommPorts {

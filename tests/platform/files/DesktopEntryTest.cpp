@@ -43,6 +43,14 @@ class DesktopEntryTest : public QObject {
         "Name[de]=Bearbeiter\n"
         "Name[de_AT]=Editor aus Wien\n"
         "Name[sr@latin]=Urednik\n"
+        "GenericName=Text Editor\n"
+        "GenericName[de]=Texteditor\n"
+        "Comment[de]=Texte bearbeiten\n"
+        "Keywords=text;\n"
+        "Keywords[de]=Text;Notiz\\;Liste;;\n"
+        "Categories=Utility;TextEditor;\n"
+        "OnlyShowIn=GNOME;X-Kd\n"
+        "NotShowIn=KDE;\n"
         "Exec = edit\\s--new %F \n"
         "Exec=second-wins-not\n"
         "TryExec=edit\n"
@@ -58,6 +66,12 @@ class DesktopEntryTest : public QObject {
     QVERIFY(entry.has_value());
     QCOMPARE(entry->Type, QStringLiteral("Application"));
     QCOMPARE(entry->Name, QStringLiteral("Bearbeiter"));
+    QCOMPARE(entry->GenericName, QStringLiteral("Texteditor"));
+    QCOMPARE(entry->Comment, QStringLiteral("Texte bearbeiten"));
+    QCOMPARE(entry->Keywords, QStringList({"Text", "Notiz;Liste"}));
+    QCOMPARE(entry->Categories, QStringList({"Utility", "TextEditor"}));
+    QCOMPARE(entry->OnlyShowIn, QStringList({"GNOME", "X-Kd"}));
+    QCOMPARE(entry->NotShowIn, QStringList({"KDE"}));
     QCOMPARE(entry->Exec, QStringLiteral("edit --new %F"));
     QCOMPARE(entry->TryExec, QStringLiteral("edit"));
     QCOMPARE(entry->Path, QStringLiteral("/srv/work\\dir"));
@@ -102,6 +116,11 @@ class DesktopEntryTest : public QObject {
         << "prog --open=%u" << L{"a", "b"} << ok({"prog", "--open=a", "b"});
     QTest::newRow("icon, name, file, percent")
         << "prog %i \"%c\" %k 50%%" << L{} << ok({"prog", "--icon", "ico", "Two Words", "/e.desktop", "50%"});
+    QTest::newRow("file code in quoted text stays, files at the end")
+        << "sh -c \"cat %f\"" << L{"x; rm y"} << ok({"sh", "-c", "cat %f", "x; rm y"});
+    QTest::newRow("quoted code stays, a plain one takes the files")
+        << "prog '--a=%u' x%F" << L{"a", "b"} << ok({"prog", "--a=%u", "xa", "b"});
+    QTest::newRow("a quoted file code alone is the file") << "prog \"%f\"" << L{"a b"} << ok({"prog", "a b"});
     QTest::newRow("deprecated codes go") << "prog %d %D %n %N %v %m" << L{} << ok({"prog"});
     QTest::newRow("quoting")
         << "\"/opt/my prog\" \"a \\\"q\\\" \\$x \\\\ \\`\" 'single \"kept\"' back\\ slash" << L{}

@@ -336,6 +336,21 @@ class IniFileTest : public QObject {
     QCOMPARE(Get(Path()), QByteArray("; head\n[T]\nB=2\n\n[V]\nE=5\n"));
   }
 
+  // Names are swapped at once; a header keeps its spacing and what follows
+  // it; a section left under one of the names goes.
+  void renameSections() {
+    Put(Path(), "[A]\n; a\nX=1\n [ b ] ; note\nX=2\n[a]\nX=dup\n[C]\nX=3\n[D]\nX=4\n");
+    TIniFile ini(Path());
+    ini.RenameSections({{"A", "B"}, {"B", "A"}, {"Missing", "C"}});
+    QCOMPARE(Get(Path()), QByteArray("[B]\n; a\nX=1\n [ A ] ; note\nX=2\n[D]\nX=4\n"));
+    QCOMPARE(ini.ReadString(QStringLiteral("b"), QStringLiteral("X"), {}), QStringLiteral("1"));
+    QCOMPARE(ini.ReadSections(), (QStringList{"B", "A", "D"}));
+    QVERIFY(ini.SectionExists(QStringLiteral("d")));
+    QVERIFY(!ini.SectionExists(QStringLiteral("C")));
+    QVERIFY_THROWS_EXCEPTION(EPlatformError, ini.RenameSections({{"D", "E]"}}));
+    QCOMPARE(ini.ReadSections(), (QStringList{"B", "A", "D"}));
+  }
+
   void readSectionListsReadableKeysInFileOrder() {
     Put(Path(), "[S]\nZed=1\nempty=\nB=x=y\n;c=1\nnoeq\nzed=dup\n C = \n" + QByteArray(128, 'k') + "=long\n" +
                     Bytes("nul=\0x\n[T]\nT=1\n"));
