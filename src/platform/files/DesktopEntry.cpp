@@ -143,7 +143,7 @@ class TProgramEntries {
     stamp_ = std::move(stamp);
     built_ = true;
     byProgram_.clear();
-    for (const TApplication& app : ListApplications(TApplicationsWanted::Startable)) {
+    for (const TDesktopApp& app : ListApplications(TApplicationsWanted::Startable)) {
       if (app.Entry.Icon.isEmpty()) {
         continue;
       }
