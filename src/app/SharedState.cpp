@@ -35,8 +35,10 @@ TText ResetPrompt;
 int16_t TotalNumber;
 
 QWidget* MainWindowDlg = nullptr;
+TToolBarHost* MainWindowHost = nullptr;
 TIniFile* IniFile = nullptr;
 TText ProgramDir;
+QString NamedIniFileName;
 TBoundedText<24> VersionText;
 TText ProductTitle;
 TText ErrorMsgLine1;
@@ -114,10 +116,12 @@ void InitSharedState() {
   TotalNumber = 0;
 
   MainWindowDlg = nullptr;
+  MainWindowHost = nullptr;
   // A restart of the state (tests) closes the file of the previous run.
   delete IniFile;
   IniFile = nullptr;
   ProgramDir = "";
+  NamedIniFileName.clear();
   VersionText = "Version 1.2.0";
   ProductTitle = "Kelpdock v1.2";
   ErrorMsgLine1 = "";
