@@ -15,7 +15,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   exit 0
 fi
 
-deb=$(./scripts/package.sh | tail -n 1)
+# The build's own output stays in view: a failure shows why.
+./scripts/package.sh
+deb=$(ls build/package/kelpdock_*.deb)
 echo "check-package: $deb"
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
