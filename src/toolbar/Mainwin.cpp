@@ -188,7 +188,23 @@ int16_t WidthForCount(int count) {
 
 }  // namespace
 
-void TMainWindowDlg::ComputeIdealToolBarWidth() { ToolBarWidth = WidthForCount(MaxIconsShown); }
+void TMainWindowDlg::ComputeIdealToolBarWidth() {
+  // A stored count the screen cannot hold (set on a larger screen, or at a
+  // smaller scale) is shown as what fits; the preference stays as it is.
+  ToolBarWidth = WidthForCount(std::min<int>(MaxIconsShown, FittingCount()));
+}
+
+// The most buttons whose window, with the arrows, the command column and the
+// frame, fits the screen's width; both in device-independent pixels.
+int TMainWindowDlg::FittingCount() const {
+  const int screen = GetSystemMetrics(SM_CXSCREEN);
+  const int A = ui_->AddNewSpeedButton->width();
+  int n = kMaxEntries;
+  while (n > 0 && 2 * A + WidthForCount(n) + 14 + FrameWidth() > screen) {
+    --n;
+  }
+  return n;
+}
 
 int16_t TMainWindowDlg::ComputeMaxBarWidth() {
   // The least count whose strip reaches the screen's width, and two buttons
@@ -203,10 +219,7 @@ int16_t TMainWindowDlg::ComputeMaxBarWidth() {
   n -= 2;
   // Two buttons leave too little room for the arrows, the command column and
   // the frame on some screens: the whole window must fit.
-  const int A = ui_->AddNewSpeedButton->width();
-  while (n > 0 && 2 * A + WidthForCount(n) + 14 + FrameWidth() > screen) {
-    --n;
-  }
+  n = std::min(n, FittingCount());
   return WidthForCount(std::min<int>(n, TotalNumber));
 }
 
