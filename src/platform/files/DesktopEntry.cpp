@@ -1,6 +1,7 @@
 #include "platform/files/DesktopEntry.h"
 
 #include "platform/base/Paths.h"
+#include "platform/base/RegularFile.h"
 #include "platform/base/XdgDirs.h"
 #include "platform/files/Applications.h"
 #include "platform/files/IconTheme.h"
@@ -243,7 +244,7 @@ std::optional<TDesktopEntry> ParseDesktopEntry(const QByteArray& bytes, const QS
 }
 
 std::optional<TDesktopEntry> ReadDesktopEntry(const QString& file) {
-  const std::optional<QByteArray> bytes = ReadSmallFile(file, kMaxEntryBytes);
+  const std::optional<QByteArray> bytes = ReadRegularFile(file, kMaxEntryBytes);
   if (!bytes) {
     return std::nullopt;
   }

@@ -1,5 +1,6 @@
 #include "platform/files/IconTheme.h"
 
+#include "platform/base/RegularFile.h"
 #include "platform/base/XdgDirs.h"
 #include "platform/files/Icons.h"
 #include "platform/files/IconsImage.h"
@@ -60,7 +61,7 @@ class TXSettingsReader {
 };
 
 std::optional<QString> SettingValue(const QString& path, QStringView group, const QString& key) {
-  const std::optional<QByteArray> bytes = ReadSmallFile(path, kMaxSettingsBytes);
+  const std::optional<QByteArray> bytes = ReadRegularFile(path, kMaxSettingsBytes);
   if (!bytes) {
     return std::nullopt;
   }

@@ -1,7 +1,5 @@
 #include "platform/files/KeyFile.h"
 
-#include "platform/files/IconsBytes.h"
-
 #include <QStringTokenizer>
 
 namespace {
@@ -70,16 +68,4 @@ std::optional<TKeyFileGroup> ParseKeyFileGroup(const QByteArray& bytes, QStringV
     return std::nullopt;
   }
   return keys;
-}
-
-std::optional<QByteArray> ReadSmallFile(const QString& path, qint64 limit) {
-  const TFileByteSource source(path);
-  if (!source.IsOpen() || limit < 0) {
-    return std::nullopt;
-  }
-  QByteArray bytes(qsizetype(std::min<uint64_t>(source.Size(), uint64_t(limit))), Qt::Uninitialized);
-  if (!source.ReadAt(0, bytes.data(), size_t(bytes.size()))) {
-    return std::nullopt;
-  }
-  return bytes;
 }

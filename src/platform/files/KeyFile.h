@@ -16,7 +16,3 @@ using TKeyFileGroup = std::map<QString, QString>;
 // The keys of the first group named `group` (where two equal keys stand, the
 // first holds); nothing when the bytes hold no such group.
 std::optional<TKeyFileGroup> ParseKeyFileGroup(const QByteArray& bytes, QStringView group);
-
-// The first `limit` bytes of a regular file, opened without blocking (a FIFO
-// or a device is no key file); nothing when it cannot be read.
-std::optional<QByteArray> ReadSmallFile(const QString& path, qint64 limit = 1 << 20);
