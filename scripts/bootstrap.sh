@@ -15,6 +15,7 @@ packages=(
   xdg-utils file
   desktop-file-utils
   dpkg-dev lintian appstream
+  dbus-daemon python3-dbusmock
 )
 
 missing=()

@@ -5,6 +5,7 @@
 #include "app/Placement.h"
 #include "app/Prefs.h"
 #include "app/SharedState.h"
+#include "app/Startup.h"
 #include "app/ToolBarHost.h"
 #include "controls/Feedback.h"
 #include "controls/IconCtls.h"
@@ -43,6 +44,7 @@
 #include <QListWidget>
 
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -332,6 +334,8 @@ void TOptionsDlg::BuildTimerBarPage() {
   };
   connect(timerBar_->COMMPORTComboBox, &QComboBox::currentTextChanged, this,
           Guarded([this] { ShowPortDevice(); }));
+  // What the network manager knows may arrive while the dialog is up.
+  WhenCommServicesChange(this, Guarded([this] { ShowPortDevice(); }));
   timerBar_->AleartResSpinEdit->setValue(TimerBarAlertLevel);  // 13
   timerBar_->ResAlertMeter->SetPercent(static_cast<int16_t>(std::min<int32_t>(TimerBarAlertLevel, 100)));
   const int timerPlacement = PlacementItem(TimerBarPlacement);  // 14
@@ -383,12 +387,32 @@ void TOptionsDlg::EnableTimerBarSettings(bool enabled) {
   }
 }
 
-// The combo's hint names the device the port stands for on this machine.
+// The combo's hint names the device the port stands for on this machine, or
+// the network connection it follows.
 void TOptionsDlg::ShowPortDevice() {
   const QString name = StoredPortName(timerBar_->COMMPORTComboBox->currentText());
   const QString device = CommDevicePath(name);
   QString hint;
-  if (device.isEmpty()) {
+  if (const std::optional<QString> connection = CommNetworkConnection(name)) {
+    hint = name + QStringLiteral(" follows the NetworkManager connection \"") + *connection +
+           QStringLiteral("\"");
+    switch (connection->isEmpty() ? TConnectionKnown::Unknown : CommConnectionKnown(*connection)) {
+      case TConnectionKnown::Known:
+        hint += QStringLiteral(", which NetworkManager knows: the port is in use while it is activated.");
+        break;
+      case TConnectionKnown::Unknown:
+        hint +=
+            QStringLiteral(", which NetworkManager does not know: the timer bar will never see it in use.");
+        break;
+      case TConnectionKnown::NoService:
+        hint +=
+            QStringLiteral(", but NetworkManager is not running: the timer bar will never see it in use.");
+        break;
+      case TConnectionKnown::Asking:
+        hint += QStringLiteral(" (NetworkManager is being asked about it).");
+        break;
+    }
+  } else if (device.isEmpty()) {
     hint = name + QStringLiteral(" is no port name: the timer bar will never see it in use.");
   } else if (!QFileInfo::exists(device)) {
     hint =
@@ -441,6 +465,7 @@ void TOptionsDlg::ChangeAppIconClick() {
   const QString section = AppSectionName(i + 1);
   TIniFile& ini = *IniFile;
   const QString library = ini.ReadString(section, QStringLiteral("AppFileDefaultLibName"), QString());
+  EditAppProgramFile = ini.ReadString(section, QStringLiteral("AppFileName"), QString());
   if (library.isEmpty()) {
     EditAppFile = ini.ReadString(section, QStringLiteral("AppFileName"), QString());
   } else {
@@ -609,6 +634,7 @@ void TOptionsDlg::OK_BtnClick() {
     throw;
   }
   LoadPreferences();  // 17: the shared state is what the file holds
+  ReloadPortSettings();
   // 18: the timer bar the user opened is built anew with the new settings.
   if (TimerBarOpenedByUser && MainWindowDlg != nullptr) {
     CloseTimerBar1Click(MainWindowDlg);

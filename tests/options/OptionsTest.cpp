@@ -13,12 +13,14 @@
 #include "platform/system/Comm.h"
 #include "support/DialogDriver.h"
 #include "support/ModalHelper.h"
+#include "support/PrivateBus.h"
 #include "support/TestRegistry.h"
 #include "toolbar/ToolbarFixture.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QFontInfo>
@@ -28,6 +30,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QUuid>
 
 #include <sys/stat.h>
 
@@ -233,6 +236,62 @@ class OptionsTest final : public QObject {
              QStringList({"COM1 is " + f.dir.IniPath() + " on this computer.",
                           "COM2 is " + f.dir.Path("ttyNONE") + ", which does not exist on this computer.",
                           "COM9 is no port name: the timer bar will never see it in use."}));
+  }
+
+  // A port that follows a network connection: the hint names it and says,
+  // as it changes, whether NetworkManager knows it.
+  void PortHintNamesTheNetworkConnection() {
+    if (const QString missing = TPrivateBus::Missing(); !missing.isEmpty()) {
+      QSKIP(qPrintable(QStringLiteral("needs ") + missing +
+                       QStringLiteral(" (scripts/bootstrap.sh installs it)")));
+    }
+    TPrivateBus bus;
+    QString error = bus.Start();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    error = mock::StartNetworkManager(bus, QStringLiteral("Kdfix Mobile"),
+                                      QUuid::createUuid().toString(QUuid::WithoutBraces));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    TOptionsFixture f(Settings({}, "AppCommPortSettings=COM1\n"));
+    const QByteArray savedAddress = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", bus.Address().toLocal8Bit());
+    TCommSettings ports;
+    ports.Devices = {{"COM1", "nm:Kdfix Mobile"}, {"COM2", "nm:Nowhere"}};
+    SetCommDevices(ports);
+    RunDialog([&](QWidget* dialog) {
+      auto* combo = Find<QComboBox>(dialog, "COMMPORTComboBox");
+      const QString first = QStringLiteral("COM1 follows the NetworkManager connection \"Kdfix Mobile\"");
+      QTRY_COMPARE(combo->toolTip(),
+                   first + ", which NetworkManager knows: the port is in use while it is activated.");
+      combo->setCurrentIndex(1);
+      QTRY_COMPARE(combo->toolTip(),
+                   "COM2 follows the NetworkManager connection \"Nowhere\", which NetworkManager "
+                   "does not know: the timer bar will never see it in use.");
+      combo->setCurrentIndex(0);
+      QVERIFY(bus.StopMock(mock::kNetworkManager));
+      QTRY_COMPARE(combo->toolTip(),
+                   first + ", but NetworkManager is not running: the timer bar will never see it in use.");
+      PressKey(dialog, Qt::Key_Escape);
+    });
+    if (savedAddress.isEmpty()) {
+      qunsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    } else {
+      qputenv("DBUS_SYSTEM_BUS_ADDRESS", savedAddress);
+    }
+    SetCommDevices(TCommSettings{{{"COM1", "/dev/ttyS0"}, {"COM2", "/dev/ttyS1"}}});
+  }
+
+  // A [Ports] map corrected by hand while the program runs is in force once
+  // Options is applied, without a restart.
+  void ApplyReadsThePortMapAgain() {
+    TOptionsFixture f(Settings({}, "AppCommPortSettings=COM1\n") + "[Ports]\nCOM1=/dev/ttyS0\n");
+    SetCommDevices(TCommSettings{{{"COM1", "/dev/ttyS0"}}});
+    QByteArray text = f.dir.IniText();
+    text.replace("COM1=/dev/ttyS0", "COM1=" + f.dir.Path("ttyUSB7").toUtf8() + "\nProbeByOpening=0");
+    f.dir.WriteIni(text);
+    QCOMPARE(RunDialog([](QWidget* dialog) { ClickButton(dialog, QStringLiteral("OK_Btn")); }), 1);
+    QCOMPARE(CommDevicePath("COM1"), f.dir.Path("ttyUSB7"));
+    QVERIFY(!CommSettings().OpenStep);
+    SetCommDevices(TCommSettings{{{"COM1", "/dev/ttyS0"}}});
   }
 
   void UnknownPlacementsSelectTheirDesignItemsAndTheToolbarsIsKept() {
@@ -500,10 +559,11 @@ class OptionsTest final : public QObject {
     const QByteArray entries =
         "[AppsInfo]\nTotalNumber=2\n[App1]\nAppCaption=One\nAppFileName=" + kLibrary.toUtf8() +
         "\n[App2]\nAppCaption=Two\nAppFileName=" + kLibrary.toUtf8() +
-        "\nAppFileDefaultLibName=" + old.toUtf8() + "\nAppFileIconIndex=3\n";
+        "\nAppFileDefaultLibName=" + old.toUtf8() + "\nAppFileIconIndex=3\nAppCommandLine= -fg red\n";
     f.dir.WriteIni(Settings({}) + entries);
     LoadPreferences();
     QString edited;
+    QString shown;
     RunDialog([&](QWidget* dialog) {
       auto* list = Find<QListWidget>(dialog, "AppIconListBox");
       QCOMPARE(list->count(), 2);
@@ -511,6 +571,7 @@ class OptionsTest final : public QObject {
       list->setCurrentRow(1);
       OnNextModal([&](QWidget* modify) {
         TypeInto(modify, QStringLiteral("NewAppCaptionText"), QStringLiteral("Second"));
+        shown = Find<QLineEdit>(modify, "CommandLineEdit")->text();
         auto* alternate = Find<QCheckBox>(modify, "UseDefaultIconLibCheckBox");
         if (alternate->isChecked() != useLibrary) alternate->click();
         ClickButton(modify, QStringLiteral("Use_Btn"));
@@ -522,9 +583,32 @@ class OptionsTest final : public QObject {
       QCOMPARE(list->item(1)->text(), QStringLiteral("Second"));
     });
     QCOMPARE(edited, old);  // the icons come from the entry's library
+    // The box shows the program, not the library; left as it was, it changes neither.
+    QCOMPARE(shown, kLibrary + QStringLiteral(" -fg red"));
+    QCOMPARE(f.Value("App2", "AppFileName"), kLibrary);
+    QCOMPARE(f.Value("App2", "AppCommandLine"), QStringLiteral(" -fg red"));
     QCOMPARE(f.Value("App2", "AppCaption"), QStringLiteral("Second"));
     QCOMPARE(f.Value("App2", "AppFileDefaultLibName"), library);
     QCOMPARE(f.Value("App1", "AppCaption"), QStringLiteral("One"));
+  }
+
+  // Whether the icon is to come from the library is decided for each Modify:
+  // the library that a program without icons took is not written into the
+  // entry modified next.
+  void EachModifyDecidesAnewWhetherTheLibraryIsUsed() {
+    const QString noIcons = QCoreApplication::applicationFilePath();
+    TOptionsFixture f(Settings({}) + "[AppsInfo]\nTotalNumber=2\n[App1]\nAppCaption=Bare\nAppFileName=" +
+                      noIcons.toUtf8() + "\n[App2]\nAppCaption=Own\nAppFileName=" + kLibrary.toUtf8() + "\n");
+    for (int row = 0; row < 2; ++row) {
+      RunDialog([&](QWidget* dialog) {
+        Find<QListWidget>(dialog, "AppIconListBox")->setCurrentRow(row);
+        OnNextModal([](QWidget* modify) { ClickButton(modify, QStringLiteral("Use_Btn")); });
+        ClickButton(dialog, QStringLiteral("ChangeAppIcon"));
+        ClickButton(dialog, QStringLiteral("OK_Btn"));
+      });
+    }
+    QCOMPARE(f.Value("App1", "AppFileDefaultLibName"), kLibrary);
+    QCOMPARE(f.Value("App2", "AppFileDefaultLibName"), QStringLiteral("<missing>"));
   }
 
   void ApplyOnAReadOnlyFileChangesNothing() {

@@ -2,6 +2,7 @@
 #include "TimerbarFakes.h"
 #include "app/SharedState.h"
 #include "platform/forms/Application.h"
+#include "platform/forms/MessageBox.h"
 #include "platform/forms/RadioGroup.h"
 #include "platform/forms/Timer.h"
 #include "support/DialogDriver.h"
@@ -13,12 +14,16 @@
 #include "toolbar/Mainwin.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QRadioButton>
 #include <QTest>
 
+#include <memory>
 #include <optional>
 
 namespace {
@@ -45,6 +50,25 @@ int32_t StoredLastMSec(const TProgramDir& dir) {
   }
   return text.mid(at + 9, text.indexOf('\n', at) - at - 9).trimmed().toInt();
 }
+
+// Counts the ticks of the toolbar's port watch, so that a test can wait
+// until the watch has looked instead of sleeping past it.
+class TWatchTicks {
+ public:
+  explicit TWatchTicks(QWidget& toolbar) {
+    auto* timer = toolbar.findChild<TTimer*>(QStringLiteral("MainToolBarTimer"));
+    if (timer == nullptr) qFatal("no port watch");
+    const auto handler = timer->OnTimer();
+    timer->SetOnTimer([handler, count = count_](QObject* sender) {
+      handler(sender);
+      ++*count;
+    });
+  }
+  int Count() const { return *count_; }
+
+ private:
+  std::shared_ptr<int> count_ = std::make_shared<int>(0);
+};
 
 bool Counting(const TTimeConectDlg* bar) {
   return bar != nullptr && bar->GreenLightShape()->ActiveLight() == TGraphicLight::alGreen;
@@ -123,6 +147,31 @@ class TimestatTest : public QObject {
     QCOMPARE(bar->windowTitle(), QStringLiteral("00:00:00"));
   }
 
+  // A timer font larger than the default: every reading, at its widest,
+  // fits inside its section, and the bar grows with the panel, the lights at
+  // its right.
+  void aLargerFontGrowsThePanel_data() {
+    QTest::addColumn<QByteArray>("font");
+    QTest::newRow("12 point") << QByteArray("TimerFontSize=12\n");
+    QTest::newRow("16 point bold") << QByteArray("TimerFontSize=16\nTimerFontStyle=Bold\n");
+  }
+  void aLargerFontGrowsThePanel() {
+    QFETCH(QByteArray, font);
+    TTimerBarRig rig(TimerSettings(0, 1, 0) + font);
+    TTimeConectDlg* bar = Bar();
+    TPanelClock* panel = bar->CurrentTimeStatPanelClock();
+    QVERIFY(panel->width() > 188);
+    const QFontMetrics metrics(panel->Font().ToQFont());
+    const int section = (panel->width() - 3 * panel->Space()) / 3 - 2 * panel->BevelWidth();
+    for (const char* label : {"GDI:", "SYS:", "USR:"}) {
+      QVERIFY2(metrics.horizontalAdvance(QString::fromLatin1(label) + "100%") <= section, label);
+    }
+    QVERIFY(panel->height() >= metrics.height() + 2 * panel->BevelWidth());
+    QCOMPARE(bar->size(), QSize(panel->width() + 40, panel->height()));
+    QCOMPARE(bar->GreenLightShape()->x(), panel->width());
+    QCOMPARE(bar->RedLightShape()->x(), panel->width() + 20);
+  }
+
   void startUpOpensTheBarAndSetsTheToolbarItems_data() {
     QTest::addColumn<QByteArray>("ini");
     QTest::addColumn<bool>("open");
@@ -146,7 +195,10 @@ class TimestatTest : public QObject {
       // A busy port opens no bar while the bar is not in use; with it in use
       // the watch opens it.
       rig.ports.Busy = true;
-      QTest::qWait(1700);
+      const int probes = rig.ports.Probes;
+      TWatchTicks ticks(*rig.window);
+      QTRY_VERIFY_WITH_TIMEOUT(ticks.Count() >= 1, kWait);
+      QVERIFY(rig.ports.Probes > probes);
       QCOMPARE(TimerBarOpen, UseTimerBar == 0);
     }
   }
@@ -233,6 +285,27 @@ class TimestatTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(StoredLastMSec(rig.dir), 5000, kWait);
   }
 
+  // Once a connection has ended, and at start, the caption is the stored
+  // total to the millisecond (only a running count is rounded); a negative
+  // stored total, edited by hand, counts as 0 and is logged.
+  void theCaptionShowsTheStoredTotalExactly() {
+    const char* negative =
+        "kelpdock: LastMSec=-1000 in [Timer Bar Settings] is negative; the counter starts from 0";
+    QTest::ignoreMessage(QtWarningMsg, negative);  // at start
+    TTimerBarRig rig(TimerSettings(0, 1, 0) + "LastMSec=-1000\n");
+    QCOMPARE(Bar()->windowTitle(), QStringLiteral("00:00:00"));
+    QTest::ignoreMessage(QtWarningMsg, negative);  // as the connection begins
+    rig.ports.Busy = true;
+    QTRY_VERIFY_WITH_TIMEOUT(Counting(Bar()), kWait);
+    rig.clock->Advance(7501);
+    QTRY_COMPARE_WITH_TIMEOUT(Bar()->windowTitle(), QStringLiteral("00:00:08"), kWait);  // running: rounded
+    rig.ports.Busy = false;
+    QTRY_COMPARE_WITH_TIMEOUT(StoredLastMSec(rig.dir), 7501, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(Bar()->windowTitle(), QStringLiteral("00:00:07"), kWait);
+    rig.Restart();
+    QCOMPARE(Bar()->windowTitle(), QStringLiteral("00:00:07"));
+  }
+
   // Busy for less than the lag: nothing is counted, but the lag timer still
   // fires, so the next busy period counts from its first probe.
   void busyShorterThanTheLagCountsNothing() {
@@ -266,7 +339,10 @@ class TimestatTest : public QObject {
     QVERIFY(!TimerBarOpen);
     QVERIFY(!OnlineCounting);
     QVERIFY(TimerBarClosedByUser);
-    QTest::qWait(1700);  // a busy watch tick
+    const int probes = rig.ports.Probes;
+    TWatchTicks ticks(*rig.window);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.Count() >= 1, kWait);  // a busy watch tick
+    QVERIFY(rig.ports.Probes > probes);
     QVERIFY(!TimerBarOpen);
     QCOMPARE(StoredLastMSec(rig.dir), 1000);
 
@@ -288,7 +364,10 @@ class TimestatTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(Counting(Bar()), kWait);
     rig.ports.Busy = false;
     QTRY_COMPARE_WITH_TIMEOUT(Bar()->RedLightShape()->ActiveLight(), TGraphicLight::alRed, kWait);
-    QTest::qWait(1700);
+    const int probes = rig.ports.Probes;
+    TWatchTicks ticks(*rig.window);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.Count() >= 1, kWait);  // a free watch tick
+    QVERIFY(rig.ports.Probes > probes);
     QVERIFY(TimerBarOpen);
     QVERIFY(Bar()->isVisible());
     QCOMPARE(Bar()->windowTitle(), LongTimeText(rig.clock->Now().time()));  // automatic: the time
@@ -333,6 +412,46 @@ class TimestatTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(bar->windowTitle(), QStringLiteral("00:00:15"), kWait);
     rig.ports.Busy = false;
     QTRY_COMPARE_WITH_TIMEOUT(StoredLastMSec(rig.dir), 15000, kWait);
+  }
+
+  // The port is released while a nested loop run for the bar is open: the
+  // watch closes the bar at once, but the bar (and the dialog on the stack,
+  // its child) stays until that loop has returned; an answer to a bar that
+  // has gone changes nothing.
+  void aBarClosedUnderItsOwnDialogGoesAfterIt_data() {
+    QTest::addColumn<bool>("question");
+    QTest::newRow("the Reset Timer question") << true;
+    QTest::newRow("an error box") << false;
+  }
+  void aBarClosedUnderItsOwnDialogGoesAfterIt() {
+    QFETCH(bool, question);
+    TTimerBarRig rig(TimerSettings(1, 1, 0) + "LastMSec=1000\n");
+    rig.ports.Busy = true;
+    QTRY_VERIFY_WITH_TIMEOUT(Counting(Bar()), kWait);
+    rig.clock->Advance(2000);
+    QPointer<TTimeConectDlg> bar = Bar();
+    bool survived = false;
+    OnNextModal([&](QWidget* dialog) {
+      rig.ports.Busy = false;
+      QTRY_VERIFY_WITH_TIMEOUT(!TimerBarOpen, kWait);
+      QVERIFY(!bar->isVisible());
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      survived = bar != nullptr;
+      if (question) {
+        ClickButton(dialog, QStringLiteral("Yes_Btn"));
+      } else {
+        qobject_cast<QMessageBox*>(dialog)->button(QMessageBox::Ok)->click();
+      }
+    });
+    if (question) {
+      Item(bar, "ResetTimer1")->trigger();
+    } else {
+      ScopedOverride<IMessageBoxService> realBox(IMessageBoxService::Real());
+      MessageBox(bar, QStringLiteral("Unable to write"), QString(), MB_OK | MB_ICONHAND);
+    }
+    QVERIFY(survived);
+    QTRY_VERIFY(bar == nullptr);
+    QCOMPARE(StoredLastMSec(rig.dir), 3000);  // the connection's total, not reset
   }
 
   // A port that does not exist is free: red light, no counting, no opening.
