@@ -23,7 +23,9 @@
 // The probe is event-driven: inotify on the device node (opens and closes by
 // anyone) and on the lock directories tells when something changed; between
 // changes the verdict comes from a cache that only re-checks the lock owners'
-// pids, and /proc/locks once a second. The process scan runs at the first look
+// pids. /proc/locks is read after every open or close by another process and
+// otherwise at each recheck (5 s), so a lock taken on a device that was
+// already open shows within that time. The process scan runs at the first look
 // and after another process opened or closed the device; the open step at the
 // first look, after such an event, and now and then only while somebody else
 // is known to have the device open, so that an idle port is not opened again
@@ -82,6 +84,8 @@ class TPortProbe {
   // Whether another program holds the device; cheap on repeated calls.
   bool IsHeld(const QString& devicePath) { return HoldOf(devicePath) != THoldKind::None; }
   THoldKind HoldOf(const QString& devicePath, const TIgnoredHolder& ignored = {});
+  // Whether the last look at the device found a character device there.
+  bool Present(const QString& devicePath) const;
 
   // What the checks cost so far (for the benchmark and the tests): scans of
   // the processes' open files, and opens of a device.
