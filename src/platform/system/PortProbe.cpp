@@ -24,9 +24,6 @@ namespace {
 
 // Without a watch, how often the lock files are read.
 constexpr int64_t kNoWatchLockMsec = 1000;
-// How long a look waits for the descriptor scan before it answers with what
-// it knew (the scan's result is taken at a later look).
-constexpr int kScanWaitMsec = 50;
 
 int64_t NowMsec() {
   timespec ts{};
@@ -298,7 +295,7 @@ struct TPortProbe::TImpl {
       d.ScanStamp = d.OpenStamp;
     }
     if (d.ScanTicket != 0) {
-      if (const std::optional<TProcessScan> scan = Scanner.Take(d.ScanTicket, kScanWaitMsec)) {
+      if (const std::optional<TProcessScan> scan = Scanner.Take(d.ScanTicket, Opt.ScanWaitMsec)) {
         d.ScanTicket = 0;
         if (d.ScanStamp == d.OpenStamp) {
           d.HeldOpen = scan->Held;

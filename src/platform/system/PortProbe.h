@@ -36,8 +36,8 @@
 // log says so once.
 //
 // The scan's duration is up to other processes, so it runs on a thread of
-// its own; a look waits for it at most 50 ms and otherwise answers with what
-// it knew, the result counting from a later look.
+// its own; a look waits for it at most ScanWaitMsec and otherwise answers
+// with what it knew, the result counting from a later look.
 //
 // Each source of evidence has a file of its own (PortLockFiles, PortFileLocks,
 // PortProcessScan, PortOpenStep; PortWatch for the events); the probe asks
@@ -61,6 +61,9 @@ struct TPortProbeOptions {
   QString ProcDir = "/proc";
   // Longest time a cached verdict is trusted without any event, in ms.
   int RecheckMsec = 5000;
+  // Longest time a look waits for the descriptor scan, in ms; a scan that
+  // takes longer counts from a later look.
+  int ScanWaitMsec = 250;
 };
 
 // A holder whose open descriptor, file lock and exclusive flag on a device

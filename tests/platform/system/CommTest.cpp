@@ -246,6 +246,8 @@ class CommTest : public QObject {
     QFile::setPermissions(tmp_->filePath("lockdev"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                                          QFile::ReadOther | QFile::ExeOther);
     options_ = TPortProbeOptions{};
+    // Every look here waits for its scan, however loaded the machine.
+    options_.ScanWaitMsec = 10000;
     options_.LockDirs = {tmp_->filePath("nosuchdir"), tmp_->filePath("lock"), tmp_->filePath("lockdev")};
   }
   void cleanup() { tmp_.reset(); }
