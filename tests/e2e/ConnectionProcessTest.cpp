@@ -191,7 +191,7 @@ class ConnectionProcessTest : public QObject {
     TProgram program(Settings("nm:Kdfix Mobile"), asUser);
     QVERIFY(program.Start(display_, bus_->Address()));
     // Up and watching: the toolbar is on the server.
-    QTRY_VERIFY_WITH_TIMEOUT(!WindowNames(display_).isEmpty(), kWait);
+    QTRY_VERIFY2_WITH_TIMEOUT(!WindowNames(display_).isEmpty(), qPrintable(program.Log()), kWait);
     QVERIFY(CounterCaption(display_).isEmpty());
 
     const QString active = mock::Activate(*bus_);
@@ -225,7 +225,7 @@ class ConnectionProcessTest : public QObject {
 
     TProgram program(Settings(QFile::encodeName(pty)), asUser);
     QVERIFY(program.Start(display_, bus_->Address()));
-    QTRY_VERIFY_WITH_TIMEOUT(!WindowNames(display_).isEmpty(), kWait);
+    QTRY_VERIFY2_WITH_TIMEOUT(!WindowNames(display_).isEmpty(), qPrintable(program.Log()), kWait);
     // The manager holds the port all the time; for several of the toolbar's
     // looks (1.5 s apart) the bar stays closed.
     const QDeadlineTimer quiet(4000);
