@@ -44,10 +44,15 @@ class ClockTest : public QObject {
       // The namespace takes effect in the children.
       const pid_t inside = ::fork();
       if (inside == 0) {
-        const int64_t boot = Msec(CLOCK_BOOTTIME);
+        // Reads in this order so a tick or a preemption between them can
+        // only widen the gap being checked: the monotonic clock before the
+        // boot clock, and the counted value between two boot readings.
+        const int64_t monotonic = Msec(CLOCK_MONOTONIC);
+        const int64_t before = Msec(CLOCK_BOOTTIME);
         const int64_t counted = IClock::Real().MonotonicMsec();
-        const bool slept = boot - Msec(CLOCK_MONOTONIC) >= 86'400'000;
-        ::_exit(slept && counted >= boot && counted - boot < 1000 ? 0 : 1);
+        const int64_t after = Msec(CLOCK_BOOTTIME);
+        const bool slept = before - monotonic >= 86'400'000;
+        ::_exit(slept && counted >= before && counted <= after ? 0 : 1);
       }
       int status = 0;
       ::waitpid(inside, &status, 0);
