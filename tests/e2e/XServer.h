@@ -31,9 +31,14 @@ class TXServer {
   // The display name (":3"), or an empty text when the server did not come
   // up. `extra` are more options for the server.
   QString Start(const QStringList& extra = {}) {
+    // -noreset: by default the server starts afresh whenever its last client
+    // leaves, and cuts off any client that connects meanwhile; a test's
+    // helpers and the program come and go, so one of them would now and then
+    // find the display it was given closed to it.
     process_.start(QStringLiteral("Xvfb"),
-                   QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                               QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(width_).arg(height_),
+                   QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
+                               QStringLiteral("-screen"), QStringLiteral("0"),
+                               QStringLiteral("%1x%2x24").arg(width_).arg(height_),
                                QStringLiteral("-nolisten"), QStringLiteral("tcp")} +
                        extra);
     if (!process_.waitForStarted(kWait)) {
