@@ -3,7 +3,7 @@
 // its modem: the bar opens by itself, counts once a second in its caption,
 // and closes with the time counted stored once the holder lets go.
 
-#include "XServer.h"
+#include "ProgramRun.h"
 #include "support/PortHolder.h"
 #include "support/TestRegistry.h"
 
@@ -63,10 +63,7 @@ class TimerBarProcessTest : public QObject {
 
  private Q_SLOTS:
   void theBarCountsWhileAnotherProgramHoldsThePort() {
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
-        QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty()) {
-      QSKIP("needs Xvfb and xwininfo (scripts/bootstrap.sh installs them)");
-    }
+    KD_SKIP_WITHOUT_PROGRAMS(QStringLiteral("Xvfb"), QStringLiteral("xwininfo"));
     TXServer server(1024, 768);
     const QString display = server.Start();
     QVERIFY2(!display.isEmpty(), qPrintable(server.Errors()));

@@ -6,17 +6,19 @@
 #include "platform/forms/Image.h"
 #include "platform/forms/Panel.h"
 #include "support/DialogDriver.h"
+#include "support/Drops.h"
 #include "support/TestRegistry.h"
 #include "toolbar/Mainwin.h"
 
 #include <QDir>
 #include <QIcon>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QTest>
 #include <QUrl>
 
 namespace {
+
+using testdrops::DropFiles;
 
 void Write(const QString& path, const QByteArray& bytes) {
   QDir().mkpath(QFileInfo(path).path());
@@ -63,22 +65,6 @@ struct TDesktop {
   }
 };
 
-void Drop(QWidget* target, const QStringList& files) {
-  QList<QUrl> urls;
-  for (const QString& file : files) {
-    urls << QUrl::fromLocalFile(file);
-  }
-  QMimeData data;
-  data.setUrls(urls);
-  const QPoint at(target->width() / 2, target->height() / 2);
-  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(target, &enter);
-  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(target, &drop);
-  // The toolbar takes the files once the drop has returned.
-  QCoreApplication::sendPostedEvents();
-}
-
 QRgb Centre(const QPixmap& pixmap) { return pixmap.toImage().pixel(16, 16); }
 
 }  // namespace
@@ -105,7 +91,7 @@ class DesktopEntryAddTest : public QObject {
       offered = Centre(*icons->GetIcon(0));
       ClickButton(add, QStringLiteral("Use_Btn"));
     });
-    Drop(window.MainToolBarPanel(), {entry});
+    DropFiles(window.MainToolBarPanel(), {entry});
     QCOMPARE(PendingModalAnswers(), 0);
     QCOMPARE(caption, QStringLiteral("Rotes Werkzeug"));
     QCOMPARE(offered, QColor(Qt::red).rgb());
@@ -138,7 +124,7 @@ class DesktopEntryAddTest : public QObject {
       offered = Centre(*icons->GetIcon(icons->ItemIndex()));
       ClickButton(add, QStringLiteral("Use_Btn"));
     });
-    Drop(window.MainToolBarPanel(), {program});
+    DropFiles(window.MainToolBarPanel(), {program});
     QCOMPARE(offered, QColor(Qt::blue).rgb());
     const QByteArray text = desktop.dir.IniText();
     QVERIFY(text.contains("AppFileName=" + program.toUtf8() + "\n"));
@@ -168,7 +154,7 @@ class DesktopEntryAddTest : public QObject {
       ++offered;
       ClickButton(add, QStringLiteral("Use_Btn"));
     });
-    Drop(window.MainToolBarPanel(), {hidden, missing, link, fine});
+    DropFiles(window.MainToolBarPanel(), {hidden, missing, link, fine});
     QCOMPARE(offered, 1);
     const QStringList& boxes = desktop.dir.Boxes.Texts;
     QCOMPARE(boxes.size(), 3);

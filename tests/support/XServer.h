@@ -1,16 +1,39 @@
 #pragma once
 
-// What the end-to-end tests share: a private X server and a quick run of a
-// helper program.
+// A private X server for tests that need one, and the skip for a machine
+// without it.
 
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QProcess>
-#include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
-constexpr int kWait = 30000;  // generous: the sanitizer build starts slowly
+// The programs of the list that are not on the PATH, as "Xvfb, openbox".
+inline QString MissingPrograms(const QStringList& programs) {
+  QStringList missing;
+  for (const QString& program : programs) {
+    if (QStandardPaths::findExecutable(program).isEmpty()) {
+      missing << program;
+    }
+  }
+  return missing.join(QStringLiteral(", "));
+}
+
+// Skips the test when a program it needs (the X server, its tools, the
+// window manager) is not installed; scripts/bootstrap.sh installs them all.
+#define KD_SKIP_WITHOUT_PROGRAMS(...)                                           \
+  do {                                                                          \
+    const QString kdMissing = MissingPrograms({__VA_ARGS__});                   \
+    if (!kdMissing.isEmpty()) {                                                 \
+      QSKIP(qPrintable(QStringLiteral("needs ") + kdMissing +                   \
+                       QStringLiteral(" (scripts/bootstrap.sh installs it)"))); \
+    }                                                                           \
+  } while (false)
+
+constexpr int kXServerWait = 30000;  // generous: a loaded machine starts it slowly
 
 // A private X server on a display number it picks itself.
 class TXServer {
@@ -34,12 +57,12 @@ class TXServer {
                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                     QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(width_).arg(height_),
                     QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    if (!process_.waitForStarted(kWait)) {
+    if (!process_.waitForStarted(kXServerWait)) {
       return {};
     }
     // The server writes its display number once it accepts connections.
     QByteArray out;
-    const QDeadlineTimer deadline(kWait);
+    const QDeadlineTimer deadline(kXServerWait);
     while (!out.contains('\n') && !deadline.hasExpired() && process_.state() == QProcess::Running) {
       process_.waitForReadyRead(200);
       out += process_.readAllStandardOutput();
@@ -56,27 +79,3 @@ class TXServer {
   int height_;
   QProcess process_;
 };
-
-// The standard output of a short helper program (xwininfo, xprop), or an
-// empty text when it did not end in time.
-inline QString Run(const QString& program, const QStringList& args) {
-  QProcess process;
-  process.start(program, args);
-  if (!process.waitForFinished(10000)) {
-    process.kill();
-    process.waitForFinished(5000);
-    return {};
-  }
-  return QString::fromLocal8Bit(process.readAllStandardOutput());
-}
-
-// The environment the program runs in on that server: its display, the xcb
-// platform and a runtime directory of the test's own.
-inline QProcessEnvironment ProgramEnvironment(const QString& display, const QString& runtimeDir) {
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("DISPLAY"), display);
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
-  env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-  return env;
-}
