@@ -7,6 +7,8 @@
 # Usage: bench/timerbar_cpu.sh [build-dir] [seconds, default 60]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Without a session bus, each start of the program would leave one behind.
+export DBUS_SESSION_BUS_ADDRESS=${DBUS_SESSION_BUS_ADDRESS:-disabled:}
 build=${1:-build/default}
 secs=${2:-60}
 command -v Xvfb >/dev/null || { echo "timerbar_cpu: needs Xvfb"; exit 0; }

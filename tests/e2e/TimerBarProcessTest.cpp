@@ -56,6 +56,18 @@ int Seconds(const QString& counter) {
   return parts.size() == 3 ? parts[0].toInt() * 3600 + parts[1].toInt() * 60 + parts[2].toInt() : -1;
 }
 
+// How the program stands, for a failure's message: running, or how it ended
+// and what it said.
+QString ProcessState(QProcess& process) {
+  if (process.state() == QProcess::Running) {
+    return QStringLiteral(" (the program runs)");
+  }
+  return QStringLiteral(" (the program ended with %1: %2)")
+      .arg(process.exitStatus() == QProcess::NormalExit ? QStringLiteral("code %1").arg(process.exitCode())
+                                                        : QStringLiteral("a crash"))
+      .arg(QString::fromLocal8Bit(process.readAllStandardError()));
+}
+
 }  // namespace
 
 class TimerBarProcessTest : public QObject {
@@ -102,7 +114,7 @@ class TimerBarProcessTest : public QObject {
       }
       QTest::qWait(50);
     }
-    QVERIFY2(seen.size() == 4, qPrintable(seen.join(QLatin1Char(' '))));
+    QVERIFY2(seen.size() == 4, qPrintable(seen.join(QLatin1Char(' ')) + ProcessState(kelpdock)));
     for (qsizetype i = 1; i < seen.size(); ++i) {
       QCOMPARE(Seconds(seen[i]), Seconds(seen[i - 1]) + 1);
     }

@@ -392,8 +392,7 @@ class OptionsTest final : public QObject {
       QCOMPARE(icons->ItemIndex(), 2);
       OnNextModal([&](QWidget* open) {
         QCOMPARE(open->windowTitle(), QStringLiteral("Locate Default Icon Library"));
-        qobject_cast<QFileDialog*>(open)->selectFile(other);
-        qobject_cast<QDialog*>(open)->accept();
+        ChooseFile(open, other);
       });
       ClickButton(dialog, QStringLiteral("ChangeDefaultLib_Btn"));
       QCOMPARE(DefaultIconLibFileName.str(), other);  // at once

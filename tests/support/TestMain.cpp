@@ -24,6 +24,12 @@ int kdtest::Register(const char* name, Factory factory) {
 // Usage: test_<folder> [ClassName] [Qt Test options...]
 int main(int argc, char** argv) {
   QApplication::setAttribute(Qt::AA_Use96Dpi);
+  // With no session bus given, the bus library would start one for every
+  // program a test runs on an X display, and that bus outlives the run: with
+  // none given, these tests and what they start use none.
+  if (qgetenv("DBUS_SESSION_BUS_ADDRESS").isEmpty()) {
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+  }
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
   QApplication app(argc, argv);
 

@@ -1,15 +1,10 @@
 #include "platform/system/LockKeys.h"
+#include "platform/system/Xkb.h"
 #include "support/TestRegistry.h"
 #include "support/XServer.h"
 
 #include <QDeadlineTimer>
 #include <QTest>
-
-#include <xcb/xcb.h>
-// The XKB header names a structure field "explicit", a C++ keyword.
-#define explicit explicit_
-#include <xcb/xkb.h>
-#undef explicit
 
 #include <cstdlib>
 #include <cstring>
@@ -32,7 +27,7 @@ bool BecomesToggled(ILockKeys& keys, int key, bool on) {
 xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
   xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
       c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-  const xcb_atom_t atom = r != nullptr ? r->atom : XCB_ATOM_NONE;
+  const xcb_atom_t atom = r != nullptr ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
   std::free(r);
   return atom;
 }
