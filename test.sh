@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the default
-# build, then the sanitizer build, then each fuzz target for a bounded time.
-# The tests run inside a session bus of their own, and at the end the run
-# checks that nothing it started is still running.
+# build, then the sanitizer build, then each fuzz target for a bounded time,
+# then the Debian package and its checks (a release build of the program
+# alone, in build/package). The tests run inside a session bus of their own,
+# and at the end the run checks that nothing it started is still running.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -26,3 +27,6 @@ for preset in default asan; do
 done
 
 ./scripts/run-fuzzers.sh
+
+echo "== package"
+./scripts/check-package.sh

@@ -347,6 +347,55 @@ class OptionsTest final : public QObject {
     QCOMPARE(UseTimerBar, int16_t(0));
   }
 
+  // A typed number outside a box's range ends at the nearest bound; Enter
+  // applies it and the file holds what the box then shows.
+  void TypedNumbersOutsideTheRangeEndAtTheNearestBound_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("buttons over") << "VisibleIconsOnToolBarSpinEdit" << 1 << "MaxIconsShown"
+                                  << "99"
+                                  << "45";
+    QTest::newRow("buttons under") << "VisibleIconsOnToolBarSpinEdit" << 1 << "MaxIconsShown"
+                                   << "3"
+                                   << "6";
+    QTest::newRow("buttons within") << "VisibleIconsOnToolBarSpinEdit" << 1 << "MaxIconsShown"
+                                    << "20"
+                                    << "20";
+    QTest::newRow("alert over") << "AleartResSpinEdit" << 2 << "TimerBarAlertLevel"
+                                << "150"
+                                << "100";
+    QTest::newRow("lag far over") << "TimerLagTimeSpinEdit" << 2 << "TimerLagTime"
+                                  << "999"
+                                  << "360";
+    QTest::newRow("lag over") << "TimerLagTimeSpinEdit" << 2 << "TimerLagTime"
+                              << "400"
+                              << "360";
+  }
+  void TypedNumbersOutsideTheRangeEndAtTheNearestBound() {
+    QFETCH(QString, box);
+    QFETCH(int, page);
+    QFETCH(QString, key);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    TOptionsFixture f(Settings("MaxIconsShown=45\n", "TimerBarAlertLevel=30\nTimerLagTime=5\n"));
+    RunDialog([&](QWidget* dialog) {
+      Find<TTabSet>(dialog, "TabSet")->setCurrentIndex(page);
+      auto* spin = qobject_cast<TSpinEdit*>(FindControl(dialog, box));
+      QVERIFY(spin != nullptr);
+      spin->setFocus();
+      spin->selectAll();
+      QTest::keyClicks(spin, typed);
+      PressKey(dialog, Qt::Key_Return);
+      QCOMPARE(spin->Text(), stored);
+    });
+    QCOMPARE(DialogChoice, int16_t(1));
+    const QString section = page == 1 ? QStringLiteral("Settings") : QStringLiteral("Timer Bar Settings");
+    QCOMPARE(f.Value(section, key), stored);
+  }
+
   void AlertLevelTextThatIsNoNumberIsReportedAndTheValueStays() {
     TOptionsFixture f(Settings({}, "TimerBarAlertLevel=30\n"));
     RunDialog([&](QWidget* dialog) {

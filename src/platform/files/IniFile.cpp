@@ -1,5 +1,6 @@
 #include "platform/files/IniFile.h"
 
+#include "platform/base/Paths.h"
 #include "platform/base/PlatformError.h"
 #include "platform/base/Text.h"
 
@@ -660,7 +661,44 @@ bool IsTemporaryName(const QString& name, const QString& prefix) {
   });
 }
 
+// The rename needs only the directory: a file that may not be written
+// (read-only, or not ours to write) must be refused by its mode. Root passes
+// the access test, so the mode counts too.
+bool MayWriteFile(const QByteArray& localTarget, const struct stat& st) {
+  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 &&
+         ::faccessat(AT_FDCWD, localTarget.constData(), W_OK, AT_EACCESS) == 0;
+}
+
 }  // namespace
+
+bool TIniFile::CanReplace() const {
+  const QString target = ReplacedFile(fileName_);
+  if (target.isEmpty()) return false;
+  const QByteArray local = Local(target);
+  struct stat st {};
+  return ::stat(local.constData(), &st) == 0 && S_ISREG(st.st_mode) && MayWriteFile(local, st) &&
+         IsWritableDirectory(QFileInfo(target).path());
+}
+
+bool TIniFile::SeedFrom(const QString& source) {
+  struct stat st {};
+  if (::lstat(Local(fileName_).constData(), &st) == 0) return false;
+  TIniFile from(source);
+  from.Refresh();
+  if (!from.identity_.exists || from.unreadable_) return false;
+  disk_ = from.disk_;
+  identity_ = {};
+  unreadable_ = false;
+  Parse();
+  try {
+    Store();
+  } catch (const EPlatformError&) {
+    disk_.clear();
+    Parse();
+    throw;
+  }
+  return true;
+}
 
 int TIniFile::RemoveStaleTemporaries(int64_t minAgeSec) const {
   const QString target = ReplacedFile(fileName_);
@@ -708,14 +746,9 @@ void TIniFile::Store() {
   const QString dir = info.path();
   const QByteArray localTarget = Local(target);
 
-  // The rename needs only the directory: a file that may not be written
-  // (read-only, or not ours to write) must be refused here. Root passes the
-  // access test, so the mode counts too.
   struct stat old {};
   const bool exists = ::stat(localTarget.constData(), &old) == 0;
-  if (exists && ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
-                 ::faccessat(AT_FDCWD, localTarget.constData(), W_OK, AT_EACCESS) != 0))
-    throw EPlatformError(ErrorText(fileName_));
+  if (exists && !MayWriteFile(localTarget, old)) throw EPlatformError(ErrorText(fileName_));
 
   int fd = -1;
   QByteArray temp;
@@ -750,12 +783,69 @@ void TIniFile::Store() {
     ::close(dirFd);
   }
   ++replaceCount_;
-  disk_ = bytes;
   unreadable_ = false;
   identity_ = {};
   struct stat st {};
   if (::stat(Local(fileName_).constData(), &st) == 0) identity_ = IdentityOf(st);
-  Parse();
+  // The lines as they stand are what was written: no need to parse it again.
+  if (!Rebase(bytes)) {
+    disk_ = bytes;
+    Parse();
+  }
+}
+
+bool TIniFile::Rebase(const QByteArray& bytes) {
+  // Lines from the last parse stand as they were read; only those written
+  // since are checked to read back as what they were written as.
+  const char* const parsedFrom = disk_.constData();
+  const char* const parsedTo = parsedFrom + disk_.size();
+  const Item* previous = nullptr;
+  for (size_t s = 0; s < sections_.size(); ++s) {
+    const std::vector<Item>& items = sections_[s].items;
+    for (size_t i = 0; i < items.size(); ++i) {
+      const Item& item = items[i];
+      if (item.bytes.isEmpty() || (item.kind == Item::Header) != (s > 0 && i == 0)) return false;
+      const char* at = item.bytes.constData();
+      if (at < parsedFrom || at >= parsedTo) {
+        if (item.kind == Item::Blank || item.kind == Item::Inert) {
+          if (item.bytes != eol_) return false;
+        } else {
+          const QByteArrayView content = Content(item.bytes, item.eolLength);
+          if (content.contains('\n') || content.contains('\r')) return false;
+          const LineInfo info = Classify(content, Item::Blank, Item::Inert, Item::Header, Item::Key);
+          if (info.kind != item.kind || FoldHash(info.name) != item.hash) return false;
+        }
+      }
+      // Neighbours that a parse would read as one line, or as one run.
+      if (previous != nullptr) {
+        const char last = previous->bytes.back();
+        if (!IsLineEnd(last) || (last == '\r' && item.bytes.front() == '\n')) return false;
+        if ((item.kind == Item::Blank || item.kind == Item::Inert) && item.kind == previous->kind)
+          return false;
+      }
+      previous = &item;
+    }
+  }
+  const QByteArray parsed = disk_;  // what the items point into until they point into the new bytes
+  disk_ = bytes;
+  const char* d = disk_.constData();
+  qsizetype offset = 0;
+  for (Section& section : sections_) {
+    for (Item& item : section.items) {
+      const qsizetype size = item.bytes.size();
+      item.bytes = QByteArray::fromRawData(d + offset, size);
+      offset += size;
+    }
+  }
+  // The file's line end is its first one, as a parse finds it.
+  eol_ = QByteArrayLiteral("\n");
+  for (qsizetype p = 0; p < disk_.size(); ++p) {
+    if (IsLineEnd(d[p])) {
+      eol_ = QByteArray(d + p, d[p] == '\r' && p + 1 < disk_.size() && d[p + 1] == '\n' ? 2 : 1);
+      break;
+    }
+  }
+  return offset == disk_.size();
 }
 
 TIniBatch::TIniBatch(TIniFile& file) : file_(file) {
