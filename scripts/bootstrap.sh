@@ -15,7 +15,7 @@ packages=(
   xdg-utils file
   desktop-file-utils
   dpkg-dev lintian appstream
-  dbus
+  dbus-daemon python3-dbusmock
 )
 
 missing=()

@@ -13,6 +13,7 @@
 #include "platform/system/Comm.h"
 #include "support/DialogDriver.h"
 #include "support/ModalHelper.h"
+#include "support/PrivateBus.h"
 #include "support/TestRegistry.h"
 #include "toolbar/ToolbarFixture.h"
 
@@ -28,6 +29,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QUuid>
 
 #include <sys/stat.h>
 
@@ -203,6 +205,48 @@ class OptionsTest final : public QObject {
              QStringList({"COM1 is " + f.dir.IniPath() + " on this computer.",
                           "COM2 is " + f.dir.Path("ttyNONE") + ", which does not exist on this computer.",
                           "COM9 is no port name: the timer bar will never see it in use."}));
+  }
+
+  // A port that follows a network connection: the hint names it and says,
+  // as it changes, whether NetworkManager knows it.
+  void PortHintNamesTheNetworkConnection() {
+    if (const QString missing = TPrivateBus::Missing(); !missing.isEmpty()) {
+      QSKIP(qPrintable(QStringLiteral("needs ") + missing +
+                       QStringLiteral(" (scripts/bootstrap.sh installs it)")));
+    }
+    TPrivateBus bus;
+    QString error = bus.Start();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    error = mock::StartNetworkManager(bus, QStringLiteral("Kdfix Mobile"),
+                                      QUuid::createUuid().toString(QUuid::WithoutBraces));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    TOptionsFixture f(Settings({}, "AppCommPortSettings=COM1\n"));
+    const QByteArray savedAddress = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", bus.Address().toLocal8Bit());
+    TCommSettings ports;
+    ports.Devices = {{"COM1", "nm:Kdfix Mobile"}, {"COM2", "nm:Nowhere"}};
+    SetCommDevices(ports);
+    RunDialog([&](QWidget* dialog) {
+      auto* combo = Find<QComboBox>(dialog, "COMMPORTComboBox");
+      const QString first = QStringLiteral("COM1 follows the NetworkManager connection \"Kdfix Mobile\"");
+      QTRY_COMPARE(combo->toolTip(),
+                   first + ", which NetworkManager knows: the port is in use while it is activated.");
+      combo->setCurrentIndex(1);
+      QTRY_COMPARE(combo->toolTip(),
+                   "COM2 follows the NetworkManager connection \"Nowhere\", which NetworkManager "
+                   "does not know: the timer bar will never see it in use.");
+      combo->setCurrentIndex(0);
+      QVERIFY(bus.StopMock(mock::kNetworkManager));
+      QTRY_COMPARE(combo->toolTip(),
+                   first + ", but NetworkManager is not running: the timer bar will never see it in use.");
+      PressKey(dialog, Qt::Key_Escape);
+    });
+    if (savedAddress.isEmpty()) {
+      qunsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    } else {
+      qputenv("DBUS_SYSTEM_BUS_ADDRESS", savedAddress);
+    }
+    SetCommDevices(TCommSettings{{{"COM1", "/dev/ttyS0"}, {"COM2", "/dev/ttyS1"}}});
   }
 
   void UnknownPlacementsSelectTheirDesignItemsAndTheToolbarsIsKept() {

@@ -2,6 +2,7 @@
 
 #include "platform/base/Paths.h"
 #include "platform/base/PlatformError.h"
+#include "platform/base/RegularFile.h"
 #include "platform/base/Text.h"
 
 #include <QByteArrayView>
@@ -252,15 +253,15 @@ void TIniFile::Load() {
   identity_ = {};
   unreadable_ = false;
   ++loadCount_;
-  // Non-blocking, so that a FIFO in the file's place cannot hang us.
-  const int fd = ::open(Local(fileName_).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  // Something else in the file's place (a FIFO, a directory) is unreadable.
+  struct stat st {};
+  const int fd = OpenRegularFile(Local(fileName_), &st);
   if (fd < 0) {
     unreadable_ = errno != ENOENT && errno != ENOTDIR;
     Parse();
     return;
   }
-  struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxFileSize;
+  bool ok = st.st_size <= kMaxFileSize;
   if (ok) {
     identity_ = IdentityOf(st);
     QByteArray bytes;

@@ -56,6 +56,7 @@ struct TPortProbe::TImpl {
     int OwnClosesToSkip = 0;
     int64_t LastCheck = 0;
     bool AccessTold = false;
+    pid_t IgnoredPid = 0;
   };
 
   TPortProbeOptions Opt;
@@ -216,7 +217,7 @@ struct TPortProbe::TImpl {
     // A lock is taken on a device already open, after the open's event: so
     // /proc/locks is read again at least once a second.
     if (d.FileLockDirty || now - d.FileLockAt >= kFileLockMsec) {
-      d.HeldFileLock = ProcLocks.Held(d.FsDev, d.Ino);
+      d.HeldFileLock = ProcLocks.Held(d.FsDev, d.Ino, d.IgnoredPid);
       d.FileLockDirty = false;
       d.FileLockAt = now;
     }
@@ -226,7 +227,7 @@ struct TPortProbe::TImpl {
   bool HeldOpenByProcess(TDevice& d) {
     if (d.OpenDirty) {
       ++Scans;
-      const TProcessScan scan = ScanProcessesFor(Opt.ProcDir, d.RealPath);
+      const TProcessScan scan = ScanProcessesFor(Opt.ProcDir, d.RealPath, d.IgnoredPid);
       d.HeldOpen = scan.Held;
       d.ScanComplete = scan.Complete;
       d.OpenDirty = false;
@@ -260,7 +261,7 @@ struct TPortProbe::TImpl {
     return d.HeldExcl;
   }
 
-  THoldKind Hold(const QString& path) {
+  THoldKind Hold(const QString& path, const TIgnoredHolder& ignored) {
     Drain();
     const int64_t now = NowMsec();
     if (now - LastDirWatch >= Opt.RecheckMsec) {
@@ -283,6 +284,10 @@ struct TPortProbe::TImpl {
     if (!Stat(d)) {
       return THoldKind::None;
     }
+    if (d.IgnoredPid != ignored.Pid) {
+      d.IgnoredPid = ignored.Pid;
+      d.FileLockDirty = d.OpenDirty = true;
+    }
     // Cheapest and surest first; a new source of evidence takes its place
     // in this list.
     if (HeldByLockFile(d)) {
@@ -294,13 +299,15 @@ struct TPortProbe::TImpl {
     if (HeldOpenByProcess(d)) {
       return THoldKind::OpenByProcess;
     }
-    return HeldExclusive(d) ? THoldKind::Exclusive : THoldKind::None;
+    return !ignored.Exclusive && HeldExclusive(d) ? THoldKind::Exclusive : THoldKind::None;
   }
 };
 
 TPortProbe::TPortProbe(TPortProbeOptions options) : impl_(std::make_unique<TImpl>(std::move(options))) {}
 TPortProbe::~TPortProbe() = default;
 
-THoldKind TPortProbe::HoldOf(const QString& devicePath) { return impl_->Hold(devicePath); }
+THoldKind TPortProbe::HoldOf(const QString& devicePath, const TIgnoredHolder& ignored) {
+  return impl_->Hold(devicePath, ignored);
+}
 int TPortProbe::ProcessScans() const { return impl_->Scans; }
 int TPortProbe::Opens() const { return impl_->Opens; }

@@ -36,6 +36,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/types.h>
+
 #include <memory>
 
 // The probe of one machine's devices.
@@ -51,6 +53,14 @@ struct TPortProbeOptions {
   int RecheckMsec = 5000;
 };
 
+// A holder whose open descriptor, file lock and exclusive flag on a device
+// mean nothing by themselves: a modem manager keeps the ports of its modems
+// open whether or not they are on line.
+struct TIgnoredHolder {
+  pid_t Pid = 0;           // its descriptors and locks are not looked at
+  bool Exclusive = false;  // the exclusive flag (which tells no setter) neither
+};
+
 // Why a device counts as held; None when free.
 enum class THoldKind { None, LockFile, FileLock, OpenByProcess, Exclusive };
 
@@ -63,7 +73,7 @@ class TPortProbe {
 
   // Whether another program holds the device; cheap on repeated calls.
   bool IsHeld(const QString& devicePath) { return HoldOf(devicePath) != THoldKind::None; }
-  THoldKind HoldOf(const QString& devicePath);
+  THoldKind HoldOf(const QString& devicePath, const TIgnoredHolder& ignored = {});
 
   // What the checks cost so far (for the benchmark and the tests): scans of
   // the processes' open files, and opens of a device.

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-TProcessScan ScanProcessesFor(const QString& procDir, const std::string& realPath) {
+TProcessScan ScanProcessesFor(const QString& procDir, const std::string& realPath, pid_t ignored) {
   TProcessScan scan;
   scan.Complete = ::geteuid() == 0;
   const QByteArray proc = QFile::encodeName(procDir);
@@ -22,7 +22,8 @@ TProcessScan ScanProcessesFor(const QString& procDir, const std::string& realPat
   const pid_t self = ::getpid();
   char link[PATH_MAX];
   while (const dirent* e = ::readdir(dir)) {
-    if (e->d_name[0] < '1' || e->d_name[0] > '9' || std::atoi(e->d_name) == self) {
+    if (e->d_name[0] < '1' || e->d_name[0] > '9' || std::atoi(e->d_name) == self ||
+        (ignored > 0 && std::atoi(e->d_name) == ignored)) {
       continue;
     }
     const int pidDir = ::openat(::dirfd(dir), e->d_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <sys/types.h>
+
 #include <string>
 
 struct TProcessScan {
@@ -13,6 +15,6 @@ struct TProcessScan {
   bool Complete = false;
 };
 
-// Scans every process but this one for a descriptor leading to realPath (the
-// device node with every link resolved).
-TProcessScan ScanProcessesFor(const QString& procDir, const std::string& realPath);
+// Scans every process but this one (and the ignored one) for a descriptor
+// leading to realPath (the device node with every link resolved).
+TProcessScan ScanProcessesFor(const QString& procDir, const std::string& realPath, pid_t ignored = 0);

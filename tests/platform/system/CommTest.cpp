@@ -1,4 +1,5 @@
 #include "platform/system/Comm.h"
+#include "platform/system/PortLockFiles.h"
 #include "support/TestRegistry.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -160,10 +162,11 @@ bool WriteLock(const QString& path, const QByteArray& bytes) {
 
 QByteArray TenBytePid(pid_t pid) { return QString::asprintf("%10d\n", pid).toLatin1(); }
 
-// What a probe running as an unprivileged user (a forked child that drops
-// to nobody) finds; -1 when the child failed.
-int HoldAsUser(const TPortProbeOptions& options, const QString& device, int* opens = nullptr,
-               int probes = 1) {
+// What a probe in a forked child finds (as an unprivileged user, nobody,
+// when asked); -1 when the child failed, -2 when it did not answer within
+// five seconds (it is killed then).
+int HoldInChild(const TPortProbeOptions& options, const QString& device, bool asNobody, int* opens = nullptr,
+                int probes = 1) {
   int result[2];
   if (::pipe(result) != 0) {
     return -1;
@@ -171,8 +174,8 @@ int HoldAsUser(const TPortProbeOptions& options, const QString& device, int* ope
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(result[0]);
-    if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
-        ::setresuid(kNobody, kNobody, kNobody) != 0) {
+    if (asNobody && (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
+                     ::setresuid(kNobody, kNobody, kNobody) != 0)) {
       ::_exit(1);
     }
     TPortProbe probe(options);
@@ -186,13 +189,23 @@ int HoldAsUser(const TPortProbeOptions& options, const QString& device, int* ope
   }
   ::close(result[1]);
   int out[2] = {-1, -1};
-  const bool got = ::read(result[0], out, sizeof out) == sizeof out;
+  pollfd wait{result[0], POLLIN, 0};
+  const bool answered = ::poll(&wait, 1, 5000) == 1;
+  const bool got = answered && ::read(result[0], out, sizeof out) == sizeof out;
   ::close(result[0]);
+  if (!answered) {
+    ::kill(pid, SIGKILL);
+  }
   ::waitpid(pid, nullptr, 0);
   if (opens != nullptr) {
     *opens = out[1];
   }
-  return got ? out[0] : -1;
+  return !answered ? -2 : got ? out[0] : -1;
+}
+
+int HoldAsUser(const TPortProbeOptions& options, const QString& device, int* opens = nullptr,
+               int probes = 1) {
+  return HoldInChild(options, device, true, opens, probes);
 }
 
 }  // namespace
@@ -221,6 +234,28 @@ class CommTest : public QObject {
   }
   void cleanup() { tmp_.reset(); }
 
+  // The three forms writers use, told apart by length and content.
+  void lockFilePids_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("pid");
+    const auto binary = [](int32_t pid) { return QByteArray(reinterpret_cast<const char*>(&pid), 4); };
+    QTest::newRow("ten-byte text") << QByteArray("       561\n") << 561;
+    QTest::newRow("four bytes of text") << QByteArray("561\n") << 561;
+    QTest::newRow("text and words") << QByteArray("561 minicom user\n") << 561;
+    QTest::newRow("binary") << binary(4321) << 4321;
+    // 561 is "1\x02\0\0": its low byte is a digit.
+    QTest::newRow("binary, low byte a digit") << binary(561) << 561;
+    QTest::newRow("binary, not positive") << binary(-5) << 0;
+    QTest::newRow("words only") << QByteArray("locked\n") << 0;
+    QTest::newRow("empty") << QByteArray() << 0;
+    QTest::newRow("too large") << QByteArray("99999999999\n") << 0;
+  }
+  void lockFilePids() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, pid);
+    QCOMPARE(int(LockFilePid(bytes.toStdString())), pid);
+  }
+
   // Every way a holder shows itself, for a probe as root (or the holder's
   // own user) and for one as another user, who cannot see root's open files.
   void holdersAreSeen_data() {
@@ -236,6 +271,8 @@ class CommTest : public QObject {
     QTest::newRow("lock file, binary pid") << "lock-binary" << lock << lock;
     QTest::newRow("stale lock file") << "lock-stale" << none << none;
     QTest::newRow("lock file without a pid") << "lock-garbage" << none << none;
+    // Anybody may make one in a lock directory: it must not hang the look.
+    QTest::newRow("FIFO as lock file") << "lock-fifo" << none << none;
     QTest::newRow("flock") << "flock" << int(THoldKind::FileLock) << int(THoldKind::FileLock);
     QTest::newRow("exclusive") << "exclusive" << int(THoldKind::OpenByProcess) << int(THoldKind::Exclusive);
     // Only an open file shows this one, and only to root.
@@ -275,8 +312,12 @@ class CommTest : public QObject {
       QVERIFY(WriteLock(lock + "LCK.." + base, TenBytePid(ReapedPid())));
     } else if (setup == "lock-garbage") {
       QVERIFY(WriteLock(lock + "LCK.." + base, "locked\n"));
+    } else if (setup == "lock-fifo") {
+      QCOMPARE(::mkfifo(QFile::encodeName(lock + "LCK.." + base).constData(), 0644), 0);
     }
 
+    // First in a child, so that a look that hangs fails the test.
+    QCOMPARE(HoldInChild(options_, slave, false), asRoot);
     TPortProbe probe(options_);
     QCOMPARE(int(probe.HoldOf(slave)), asRoot);
     if (::geteuid() == 0) {
@@ -286,7 +327,7 @@ class CommTest : public QObject {
     }
     // Nothing was deleted, and the holder kept its settings and its line.
     const bool wroteOne = setup.startsWith("lock-") && setup != "lock-numbers";
-    QCOMPARE(QDir(lock).entryList(QDir::Files).size(), qsizetype(wroteOne ? 1 : 0));
+    QCOMPARE(QDir(lock).entryList(QDir::Files | QDir::System).size(), qsizetype(wroteOne ? 1 : 0));
     QCOMPARE(holder.Stop(), 0);
   }
 
