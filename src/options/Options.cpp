@@ -375,6 +375,7 @@ void TOptionsDlg::ChangeAppIconClick() {
   const QString section = AppSectionName(i + 1);
   TIniFile& ini = *IniFile;
   const QString library = ini.ReadString(section, QStringLiteral("AppFileDefaultLibName"), QString());
+  EditAppProgramFile = ini.ReadString(section, QStringLiteral("AppFileName"), QString());
   if (library.isEmpty()) {
     EditAppFile = ini.ReadString(section, QStringLiteral("AppFileName"), QString());
   } else {

@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QFontInfo>
@@ -513,10 +514,11 @@ class OptionsTest final : public QObject {
     const QByteArray entries =
         "[AppsInfo]\nTotalNumber=2\n[App1]\nAppCaption=One\nAppFileName=" + kLibrary.toUtf8() +
         "\n[App2]\nAppCaption=Two\nAppFileName=" + kLibrary.toUtf8() +
-        "\nAppFileDefaultLibName=" + old.toUtf8() + "\nAppFileIconIndex=3\n";
+        "\nAppFileDefaultLibName=" + old.toUtf8() + "\nAppFileIconIndex=3\nAppCommandLine= -fg red\n";
     f.dir.WriteIni(Settings({}) + entries);
     LoadPreferences();
     QString edited;
+    QString shown;
     RunDialog([&](QWidget* dialog) {
       auto* list = Find<QListWidget>(dialog, "AppIconListBox");
       QCOMPARE(list->count(), 2);
@@ -524,6 +526,7 @@ class OptionsTest final : public QObject {
       list->setCurrentRow(1);
       OnNextModal([&](QWidget* modify) {
         TypeInto(modify, QStringLiteral("NewAppCaptionText"), QStringLiteral("Second"));
+        shown = Find<QLineEdit>(modify, "CommandLineEdit")->text();
         auto* alternate = Find<QCheckBox>(modify, "UseDefaultIconLibCheckBox");
         if (alternate->isChecked() != useLibrary) alternate->click();
         ClickButton(modify, QStringLiteral("Use_Btn"));
@@ -535,9 +538,32 @@ class OptionsTest final : public QObject {
       QCOMPARE(list->item(1)->text(), QStringLiteral("Second"));
     });
     QCOMPARE(edited, old);  // the icons come from the entry's library
+    // The box shows the program, not the library; left as it was, it changes neither.
+    QCOMPARE(shown, kLibrary + QStringLiteral(" -fg red"));
+    QCOMPARE(f.Value("App2", "AppFileName"), kLibrary);
+    QCOMPARE(f.Value("App2", "AppCommandLine"), QStringLiteral(" -fg red"));
     QCOMPARE(f.Value("App2", "AppCaption"), QStringLiteral("Second"));
     QCOMPARE(f.Value("App2", "AppFileDefaultLibName"), library);
     QCOMPARE(f.Value("App1", "AppCaption"), QStringLiteral("One"));
+  }
+
+  // Whether the icon is to come from the library is decided for each Modify:
+  // the library that a program without icons took is not written into the
+  // entry modified next.
+  void EachModifyDecidesAnewWhetherTheLibraryIsUsed() {
+    const QString noIcons = QCoreApplication::applicationFilePath();
+    TOptionsFixture f(Settings({}) + "[AppsInfo]\nTotalNumber=2\n[App1]\nAppCaption=Bare\nAppFileName=" +
+                      noIcons.toUtf8() + "\n[App2]\nAppCaption=Own\nAppFileName=" + kLibrary.toUtf8() + "\n");
+    for (int row = 0; row < 2; ++row) {
+      RunDialog([&](QWidget* dialog) {
+        Find<QListWidget>(dialog, "AppIconListBox")->setCurrentRow(row);
+        OnNextModal([](QWidget* modify) { ClickButton(modify, QStringLiteral("Use_Btn")); });
+        ClickButton(dialog, QStringLiteral("ChangeAppIcon"));
+        ClickButton(dialog, QStringLiteral("OK_Btn"));
+      });
+    }
+    QCOMPARE(f.Value("App1", "AppFileDefaultLibName"), kLibrary);
+    QCOMPARE(f.Value("App2", "AppFileDefaultLibName"), QStringLiteral("<missing>"));
   }
 
   void ApplyOnAReadOnlyFileChangesNothing() {

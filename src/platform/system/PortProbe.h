@@ -27,7 +27,15 @@
 // and after another process opened or closed the device; the open step at the
 // first look, after such an event, and now and then only while somebody else
 // is known to have the device open, so that an idle port is not opened again
-// and again.
+// and again. Names that lead to one device (a by-id link, a second node of its
+// number) share every event and every holder. Where no watch can be had
+// (inotify's limits used up) lock files are read once a second and the scan
+// runs at each recheck, but the open step stays as rare as with a watch; the
+// log says so once.
+//
+// The scan's duration is up to other processes, so it runs on a thread of
+// its own; a look waits for it at most 50 ms and otherwise answers with what
+// it knew, the result counting from a later look.
 //
 // Each source of evidence has a file of its own (PortLockFiles, PortFileLocks,
 // PortProcessScan, PortOpenStep; PortWatch for the events); the probe asks

@@ -3,6 +3,7 @@
 #include "support/TestRegistry.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -13,6 +14,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -162,11 +164,18 @@ bool WriteLock(const QString& path, const QByteArray& bytes) {
 
 QByteArray TenBytePid(pid_t pid) { return QString::asprintf("%10d\n", pid).toLatin1(); }
 
-// What a probe in a forked child finds (as an unprivileged user, nobody,
-// when asked); -1 when the child failed, -2 when it did not answer within
-// five seconds (it is killed then).
-int HoldInChild(const TPortProbeOptions& options, const QString& device, bool asNobody, int* opens = nullptr,
-                int probes = 1) {
+// How a probe in a forked child runs.
+struct TChild {
+  uid_t Uid = 0;           // not 0: runs as this user
+  int Probes = 1;          // looks, one after the other,
+  int ForMsec = 0;         // or as many as fit into this time
+  bool NoInotify = false;  // the user's inotify instances used up first
+};
+
+// What a probe in a forked child finds; -1 when the child failed, -2 when it
+// did not answer within five seconds (it is killed then).
+int HoldInChild(const TPortProbeOptions& options, const QString& device, const TChild& how,
+                int* opens = nullptr) {
   int result[2];
   if (::pipe(result) != 0) {
     return -1;
@@ -174,13 +183,17 @@ int HoldInChild(const TPortProbeOptions& options, const QString& device, bool as
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(result[0]);
-    if (asNobody && (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
-                     ::setresuid(kNobody, kNobody, kNobody) != 0)) {
+    if (how.Uid != 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(how.Uid, how.Uid, how.Uid) != 0 ||
+                         ::setresuid(how.Uid, how.Uid, how.Uid) != 0)) {
       ::_exit(1);
+    }
+    while (how.NoInotify && ::inotify_init1(IN_CLOEXEC) >= 0) {
     }
     TPortProbe probe(options);
     int held = -1;
-    for (int i = 0; i < probes; ++i) {
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < how.Probes || clock.elapsed() < how.ForMsec; ++i) {
       held = static_cast<int>(probe.HoldOf(device));
     }
     const int out[2] = {held, probe.Opens()};
@@ -205,7 +218,10 @@ int HoldInChild(const TPortProbeOptions& options, const QString& device, bool as
 
 int HoldAsUser(const TPortProbeOptions& options, const QString& device, int* opens = nullptr,
                int probes = 1) {
-  return HoldInChild(options, device, true, opens, probes);
+  TChild how;
+  how.Uid = kNobody;
+  how.Probes = probes;
+  return HoldInChild(options, device, how, opens);
 }
 
 }  // namespace
@@ -317,7 +333,7 @@ class CommTest : public QObject {
     }
 
     // First in a child, so that a look that hangs fails the test.
-    QCOMPARE(HoldInChild(options_, slave, false), asRoot);
+    QCOMPARE(HoldInChild(options_, slave, {}), asRoot);
     TPortProbe probe(options_);
     QCOMPARE(int(probe.HoldOf(slave)), asRoot);
     if (::geteuid() == 0) {
@@ -367,6 +383,58 @@ class CommTest : public QObject {
     int opens = -1;
     QCOMPARE(HoldAsUser(noOpen, pty.Slave, &opens), int(THoldKind::None));
     QCOMPARE(opens, 0);
+  }
+
+  // Without inotify (the user's instances used up) the probe looks by the
+  // clock, but opens an idle device no more often than with a watch: once.
+  void withoutInotifyAnIdlePortIsOpenedOnce() {
+    if (::geteuid() != 0) {
+      QSKIP("needs root to probe as a user of its own");
+    }
+    TPty idle;
+    TPortProbeOptions quick = options_;
+    quick.RecheckMsec = 50;
+    TChild how;
+    how.Uid = 61234;  // a user nothing else runs as, whose instances the child may use up
+    how.ForMsec = 600;
+    how.NoInotify = true;
+    int opens = -1;
+    QCOMPARE(HoldInChild(quick, idle.Slave, how, &opens), int(THoldKind::None));
+    QCOMPARE(opens, 1);
+    // And a holder still shows: the lock files are read by the clock too.
+    THolder sleeper(idle.Slave, THow::Nothing);
+    QVERIFY(WriteLock(tmp_->filePath("lock/LCK..") + QFileInfo(idle.Slave).fileName(),
+                      TenBytePid(sleeper.Pid())));
+    QCOMPARE(HoldInChild(quick, idle.Slave, how), int(THoldKind::LockFile));
+  }
+
+  // Names of one device (a link and its node; a second node of the same
+  // number) share what happens to it: an open through one shows on all.
+  void everyNameOfADeviceSeesItsHolder() {
+    if (::geteuid() != 0) {
+      QSKIP("needs root to make a device node and to see every open file");
+    }
+    TPty pty;
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(pty.Slave).constData(), &st), 0);
+    const QString link = tmp_->filePath("by-id");
+    const QString node = tmp_->filePath("node");
+    QVERIFY(QFile::link(pty.Slave, link));
+    QCOMPARE(::mknod(QFile::encodeName(node).constData(), S_IFCHR | 0600, st.st_rdev), 0);
+    TPortProbe probe(options_);
+    const QStringList names{pty.Slave, link, node};
+    for (const QString& name : names) {
+      QCOMPARE(probe.HoldOf(name), THoldKind::None);
+    }
+    THolder holder(pty.Slave, THow::Open);
+    QVERIFY(holder.Ready());
+    for (const QString& name : names) {
+      QCOMPARE(probe.HoldOf(name), THoldKind::OpenByProcess);
+    }
+    QCOMPARE(holder.Stop(), 0);
+    for (const QString& name : names) {
+      QCOMPARE(probe.HoldOf(name), THoldKind::None);
+    }
   }
 
   // Devices that are not there, or are no character devices, are free.
