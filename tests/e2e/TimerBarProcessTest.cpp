@@ -54,7 +54,10 @@ class TimerBarProcessTest : public QObject {
 
     // The caption counts up a second at a time: 00:00:01, 00:00:02, ...
     const QStringList seen = CountedCaptions(display, kelpdock, 4);
-    QVERIFY2(seen.size() == 4, qPrintable(seen.join(QLatin1Char(' ')) + ProcessState(kelpdock)));
+    QVERIFY2(seen.size() == 4, qPrintable(seen.join(QLatin1Char(' ')) + ProcessState(kelpdock) +
+                                          (server.Running() ? QString()
+                                                            : QStringLiteral(" (the X server has gone: ") +
+                                                                  server.Errors() + QStringLiteral(")"))));
     for (qsizetype i = 1; i < seen.size(); ++i) {
       QCOMPARE(Seconds(seen[i]), Seconds(seen[i - 1]) + 1);
     }

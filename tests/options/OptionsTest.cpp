@@ -486,7 +486,8 @@ class OptionsTest final : public QObject {
       QCOMPARE(icons->ItemIndex(), 2);
       OnNextModal([&](QWidget* open) {
         QCOMPARE(open->windowTitle(), QStringLiteral("Locate Default Icon Library"));
-        ChooseFile(open, other);
+        qobject_cast<QFileDialog*>(open)->selectFile(other);
+        qobject_cast<QDialog*>(open)->accept();
       });
       ClickButton(dialog, QStringLiteral("ChangeDefaultLib_Btn"));
       QCOMPARE(DefaultIconLibFileName.str(), other);  // at once

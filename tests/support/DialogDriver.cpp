@@ -3,7 +3,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -88,12 +87,4 @@ void TypeInto(QWidget* dialog, const QString& name, const QString& text) {
   auto* combo = dialog->findChild<QComboBox*>(name);
   QVERIFY2(combo != nullptr && combo->isEditable(), qPrintable(QStringLiteral("no edit ") + name));
   combo->setEditText(text);
-}
-
-void ChooseFile(QWidget* fileDialog, const QString& path) {
-  auto* files = qobject_cast<QFileDialog*>(fileDialog);
-  QVERIFY2(files != nullptr, "not a file dialog");
-  files->selectFile(path);
-  QTRY_COMPARE(files->selectedFiles(), QStringList{path});
-  QMetaObject::invokeMethod(files, "accept");
 }

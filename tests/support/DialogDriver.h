@@ -31,7 +31,3 @@ void ClickButton(QWidget* dialog, const QString& name);
 // Replaces the text of the line edit (or the editable combo box) with that
 // object name.
 void TypeInto(QWidget* dialog, const QString& name, const QString& text);
-
-// Picks `path` in a file dialog and accepts it, once the dialog has taken
-// the name in (it looks at the folder first).
-void ChooseFile(QWidget* fileDialog, const QString& path);

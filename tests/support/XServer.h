@@ -75,6 +75,7 @@ class TXServer {
   }
 
   QString Errors() { return QString::fromLocal8Bit(process_.readAllStandardError()); }
+  bool Running() const { return process_.state() == QProcess::Running; }
 
  private:
   int width_;

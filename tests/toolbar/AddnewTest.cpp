@@ -85,7 +85,8 @@ class AddnewTest : public QObject {
         commandLine = Text(add, "CommandLineEdit");
         UseAddDialog(add, QStringLiteral(" /switch"), QStringLiteral("Maximized"));
       });
-      ChooseFile(files, program);
+      files->selectFile(program);
+      QMetaObject::invokeMethod(files, "accept");
     });
     QTest::mouseClick(window.AddNewSpeedButton(), Qt::LeftButton);
     QCOMPARE(PendingModalAnswers(), 0);
@@ -398,7 +399,8 @@ class AddnewTest : public QObject {
         offered = Text(add, "CommandLineEdit");
         UseAddDialog(add);
       });
-      ChooseFile(files, shortcut);
+      files->selectFile(shortcut);
+      QMetaObject::invokeMethod(files, "accept");
     });
     QTest::mouseClick(window.AddNewSpeedButton(), Qt::LeftButton);
     QCOMPARE(PendingModalAnswers(), 0);

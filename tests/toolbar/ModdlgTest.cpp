@@ -178,7 +178,8 @@ class ModdlgTest : public QObject {
         auto* files = qobject_cast<QFileDialog*>(open);
         QVERIFY(files != nullptr);
         title = files->windowTitle();
-        ChooseFile(files, other);
+        files->selectFile(other);
+        QMetaObject::invokeMethod(files, "accept");
       });
       ClickButton(modify, QStringLiteral("ChangeDefaultLib_Btn"));
       listed = Icons(modify)->FileName();
