@@ -127,6 +127,31 @@ class TimestatTest : public QObject {
     QCOMPARE(bar->windowTitle(), QStringLiteral("00:00:00"));
   }
 
+  // A timer font larger than the default: every reading, at its widest,
+  // fits inside its section, and the bar grows with the panel, the lights at
+  // its right.
+  void aLargerFontGrowsThePanel_data() {
+    QTest::addColumn<QByteArray>("font");
+    QTest::newRow("12 point") << QByteArray("TimerFontSize=12\n");
+    QTest::newRow("16 point bold") << QByteArray("TimerFontSize=16\nTimerFontStyle=Bold\n");
+  }
+  void aLargerFontGrowsThePanel() {
+    QFETCH(QByteArray, font);
+    TTimerBarRig rig(TimerSettings(0, 1, 0) + font);
+    TTimeConectDlg* bar = Bar();
+    TPanelClock* panel = bar->CurrentTimeStatPanelClock();
+    QVERIFY(panel->width() > 188);
+    const QFontMetrics metrics(panel->Font().ToQFont());
+    const int section = (panel->width() - 3 * panel->Space()) / 3 - 2 * panel->BevelWidth();
+    for (const char* label : {"GDI:", "SYS:", "USR:"}) {
+      QVERIFY2(metrics.horizontalAdvance(QString::fromLatin1(label) + "100%") <= section, label);
+    }
+    QVERIFY(panel->height() >= metrics.height() + 2 * panel->BevelWidth());
+    QCOMPARE(bar->size(), QSize(panel->width() + 40, panel->height()));
+    QCOMPARE(bar->GreenLightShape()->x(), panel->width());
+    QCOMPARE(bar->RedLightShape()->x(), panel->width() + 20);
+  }
+
   void startUpOpensTheBarAndSetsTheToolbarItems_data() {
     QTest::addColumn<QByteArray>("ini");
     QTest::addColumn<bool>("open");
