@@ -145,6 +145,7 @@ class TMainWindowDlg final : public TForm3D {
   void AcceptDropsEverywhere();
   void PlaceAtStart();
   int FrameWidth() const;
+  int FittingCount() const;
   bool IsToolBarWindow(const QObject* target) const;
   void FillInHost();
 
