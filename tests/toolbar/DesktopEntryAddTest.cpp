@@ -150,7 +150,7 @@ class DesktopEntryAddTest : public QObject {
       offeredFrom = add->findChild<TIconListBox*>(QStringLiteral("NewAppIconListBox"))->FileName();
       ClickButton(add, QStringLiteral("Use_Btn"));
     });
-    Drop(window.MainToolBarPanel(), {entry});
+    DropFiles(window.MainToolBarPanel(), {entry});
     QCOMPARE(PendingModalAnswers(), 0);
     QCOMPARE(offeredFrom, library);
     const QByteArray text = desktop.dir.IniText();
