@@ -47,11 +47,26 @@ constexpr int kMaxPathLength = 255;
 // (LetGoOfDrives) before it goes.
 class TDriveSearch {
  public:
+  // The missing program: the drives in turn, for files named `mask`.
   TDriveSearch(TFoundAppDlg* dialog, QString mask, IDriveService& drives)
       : dialog_(dialog), mask_(std::move(mask)), drives_(&drives) {}
+  // A shortcut's relative target `name`: the drive of the shortcut only, up
+  // to the first file found.
+  TDriveSearch(TFoundAppDlg* dialog, QString shortcut, QString name, IDriveService& drives)
+      : dialog_(dialog), shortcut_(std::move(shortcut)), name_(std::move(name)), drives_(&drives) {}
 
   void Run() {
-    {
+    if (!shortcut_.isEmpty()) {
+      // The drive list too is asked here: a dead mount holds up this thread only.
+      QString root;
+      QString mask;
+      QStringList mountPoints;
+      if (ShortcutSearchStart(shortcut_, name_, root, mask) && !stop_ &&
+          UseDrives([&](IDriveService& drives) { mountPoints = drives.MountPoints(); })) {
+        Post([root](TFoundAppDlg* dialog) { dialog->DriveStarted(root); });
+        SearchFiles(root, mask, mountPoints, this, &TDriveSearch::Found, &TDriveSearch::Entered);
+      }
+    } else {
       QString letters;
       QStringList roots;
       UseDrives([&](IDriveService& drives) {
@@ -140,6 +155,14 @@ class TDriveSearch {
     if (self->stop_) {
       return false;
     }
+    if (!self->shortcut_.isEmpty()) {
+      // As ResolveShortcut takes it: the first file whose path an entry can keep.
+      if (FoundPathText(dir, entry).isEmpty()) {
+        return true;
+      }
+      self->Post([path = dir + entry.RawName](TFoundAppDlg* dialog) { dialog->FileFound(path); });
+      return false;
+    }
     QByteArray path = dir + entry.RawName;
     // A desktop entry of that name is a program only when it can start one.
     if (const QString name = QFile::decodeName(path);
@@ -167,6 +190,8 @@ class TDriveSearch {
   std::mutex dialogLock_;
   TFoundAppDlg* dialog_;
   const QString mask_;
+  const QString shortcut_;
+  const QString name_;
   std::mutex drivesLock_;
   IDriveService* drives_;
   std::atomic<bool> stop_{false};
@@ -217,7 +242,9 @@ void TFoundAppDlg::FormActivate() {
   searching_ = true;
   // The drive service is taken here, on the dialog's thread, where a test
   // sets its own.
-  search_ = std::make_shared<TDriveSearch>(this, ExtractFileName(SearchAppFile), Seam<IDriveService>::Get());
+  IDriveService& drives = Seam<IDriveService>::Get();
+  search_ = shortcut_.isEmpty() ? std::make_shared<TDriveSearch>(this, ExtractFileName(SearchAppFile), drives)
+                                : std::make_shared<TDriveSearch>(this, shortcut_, shortcutName_, drives);
   worker_ = std::thread([search = search_] { search->Run(); });
 }
 
@@ -234,6 +261,13 @@ void TFoundAppDlg::FolderEntered(const QByteArray& dir) {
 }
 
 void TFoundAppDlg::FileFound(const QByteArray& path) {
+  if (!shortcut_.isEmpty()) {
+    StopSearch();
+    ShortcutTarget = QFile::decodeName(path);
+    DialogChoice = 1;
+    done(QDialog::Accepted);
+    return;
+  }
   auto* row = new QListWidgetItem(QFile::decodeName(path));
   row->setData(Qt::UserRole, path);
   ui_->ListBox1->addItem(row);
@@ -265,6 +299,12 @@ void TFoundAppDlg::SearchEnded() {
   searching_ = false;
   hourglass_.reset();
   ShowStatus();
+  if (!shortcut_.isEmpty()) {
+    notFound_ = true;  // the caller says the shortcut led nowhere
+    DialogChoice = 0;
+    done(QDialog::Rejected);
+    return;
+  }
   if (ui_->ListBox1->count() == 0) {
     MessageBox(this, QStringLiteral("The missing application was not found!"), ProductTitle,
                MB_OK | MB_ICONINFORMATION);
@@ -326,4 +366,25 @@ void TFoundAppDlg::Cancel_BtnClick() {
 // Escape is the Close button.
 void TFoundAppDlg::reject() {
   RunGuarded([this] { Close_BtnClick(); });
+}
+
+void TFoundAppDlg::SearchForShortcutTarget(const QString& shortcut, const QString& name) {
+  shortcut_ = shortcut;
+  shortcutName_ = name;
+}
+
+QString ResolveShortcutBesideDialog(QWidget* owner, const QString& path) {
+  ShortcutTarget = "";
+  const QString name = ShortcutTargetName(path);
+  if (!ShortcutTargetNeedsSearch(path, name)) {
+    return name;
+  }
+  TFoundAppDlg search(owner);
+  search.SearchForShortcutTarget(path, name);
+  CenterOnScreen(search);
+  ShowModal(search);
+  if (DialogChoice == 1) {
+    return ShortcutTarget.str();
+  }
+  return search.NotFound() ? QStringLiteral("ERROR") : QString();
 }
