@@ -4,8 +4,8 @@
 // exclusively all day, only while the modem's bearer is connected. As root
 // and as an ordinary user.
 
-#include "ProgramRun.h"
 #include "TimerBarWindow.h"
+#include "XServer.h"
 #include "support/PrivateBus.h"
 #include "support/TestRegistry.h"
 

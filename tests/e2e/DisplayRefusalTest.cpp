@@ -1,4 +1,4 @@
-#include "ProgramRun.h"
+#include "XServer.h"
 #include "support/TestRegistry.h"
 
 #include <QFile>

@@ -6,7 +6,7 @@
 // outer rectangle is its client rectangle and nobody but the test moves or
 // closes it; the second runs one, for what only a window manager decides.
 
-#include "ProgramRun.h"
+#include "XServer.h"
 #include "support/TestRegistry.h"
 
 #include <QDeadlineTimer>

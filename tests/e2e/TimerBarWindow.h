@@ -3,7 +3,7 @@
 // What the end-to-end tests read of the program's timer bar: its counter
 // caption among the server's windows, and the time it stored.
 
-#include "ProgramRun.h"
+#include "XServer.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
