@@ -32,8 +32,8 @@ BENCHMARK(OpenChangeOrderDialogOf100Entries)->Unit(benchmark::kMillisecond);
 void MoveAButtonAmong100Entries(benchmark::State& state) {
   TMainWindowDlg& window = BenchToolbar();
   for (auto _ : state) {
-    MoveEntry(window, 1, kBenchEntries);
-    MoveEntry(window, kBenchEntries, 1);
+    MoveEntry(window.Host(), 1, kBenchEntries);
+    MoveEntry(window.Host(), kBenchEntries, 1);
   }
   state.SetItemsProcessed(state.iterations() * 2);
 }

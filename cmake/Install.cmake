@@ -21,13 +21,19 @@ install(CODE [[
   file(MAKE_DIRECTORY "${kd_root}/bin" "${kd_root}/share/applications")
   file(CREATE_LINK "../lib/kelpdock/kelpdock" "${kd_root}/bin/kelpdock" SYMBOLIC)
   message(STATUS "Installing: ${kd_root}/bin/kelpdock -> ../lib/kelpdock/kelpdock")
+  # The program's path as one quoted argument of Exec: the quoting escapes,
+  # then the string escapes of a desktop entry value; "%" starts a field code.
+  set(kd_exec "${CMAKE_INSTALL_PREFIX}/bin/kelpdock")
+  string(REGEX REPLACE "([\\\"`$])" "\\\\\\1" kd_exec "${kd_exec}")
+  string(REPLACE "\\" "\\\\" kd_exec "${kd_exec}")
+  string(REPLACE "%" "%%" kd_exec "${kd_exec}")
   file(WRITE "${kd_root}/share/applications/kelpdock.desktop"
 "[Desktop Entry]
 Type=Application
 Name=Kelpdock
 GenericName=Application toolbar
 Comment=A floating toolbar of program buttons with a connection timer
-Exec=${CMAKE_INSTALL_PREFIX}/bin/kelpdock
+Exec=\"${kd_exec}\"
 Icon=kelpdock
 Terminal=false
 Categories=Utility;

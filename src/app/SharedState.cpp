@@ -35,6 +35,7 @@ TText ResetPrompt;
 int16_t TotalNumber;
 
 QWidget* MainWindowDlg = nullptr;
+TToolBarHost* MainWindowHost = nullptr;
 TIniFile* IniFile = nullptr;
 TText ProgramDir;
 TBoundedText<24> VersionText;
@@ -114,6 +115,7 @@ void InitSharedState() {
   TotalNumber = 0;
 
   MainWindowDlg = nullptr;
+  MainWindowHost = nullptr;
   // A restart of the state (tests) closes the file of the previous run.
   delete IniFile;
   IniFile = nullptr;

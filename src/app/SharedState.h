@@ -10,6 +10,7 @@
 
 class TIniFile;
 class QWidget;
+struct TToolBarHost;
 
 using TText = TBoundedText<255>;
 
@@ -50,7 +51,8 @@ extern TText ResetPrompt;
 extern int16_t TotalNumber;
 
 // Run-time state.
-extern QWidget* MainWindowDlg;  // the toolbar window, once it exists
+extern QWidget* MainWindowDlg;        // the toolbar window, once it exists
+extern TToolBarHost* MainWindowHost;  // what the other windows may ask of it
 extern TIniFile* IniFile;
 extern TText ProgramDir;
 extern TBoundedText<24> VersionText;

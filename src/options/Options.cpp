@@ -5,6 +5,7 @@
 #include "app/Placement.h"
 #include "app/Prefs.h"
 #include "app/SharedState.h"
+#include "app/ToolBarHost.h"
 #include "controls/Feedback.h"
 #include "controls/IconCtls.h"
 #include "platform/base/PlatformError.h"
@@ -22,7 +23,6 @@
 #include "platform/system/Comm.h"
 #include "platform/system/Metrics.h"
 #include "timerbar/Timestat.h"
-#include "toolbar/Mainwin.h"
 #include "toolbar/Moddlg.h"
 
 #include "ui_OptionsDlg.h"
@@ -551,31 +551,31 @@ void TOptionsDlg::reject() {
   RunGuarded([this] { Button2Click(); });
 }
 
-void RunOptionsCommand(TMainWindowDlg& toolbar) {
+void RunOptionsCommand(TToolBarHost& toolbar) {
   {
-    TOptionsDlg dialog(&toolbar);  // 1
+    TOptionsDlg dialog(toolbar.Window);  // 1
     ShowModal(dialog);
   }
   if (DialogChoice != 1) {  // 2
     return;
   }
-  toolbar.AppIconPanel()->setColor(ToolBarBarColor);  // 3
-  toolbar.setWindowTitle(ToolBarCaption);
+  toolbar.IconPanel->setColor(ToolBarBarColor);  // 3
+  toolbar.Window->setWindowTitle(ToolBarCaption);
   if (WindowViewSettings == 0) {  // 4
-    SetStayOnTop(toolbar, false);
+    SetStayOnTop(*toolbar.Window, false);
   } else if (WindowViewSettings == 1) {
-    SetStayOnTop(toolbar, true);
+    SetStayOnTop(*toolbar.Window, true);
   }
-  toolbar.RebuildToolBar(4);  // 5
+  toolbar.Rebuild(4, true);   // 5
   switch (WindowPlacement) {  // 6
     case 0:
     case 1:
     case 3:
     case 4:
-      PlaceWindowInCorner(&toolbar, WindowPlacement);
+      PlaceWindowInCorner(toolbar.Window, WindowPlacement);
       break;
     case 5: {
-      const TRect rect = GetWindowRect(&toolbar);
+      const TRect rect = GetWindowRect(toolbar.Window);
       WindowPlacementX = rect.Left;
       WindowPlacementY = rect.Top;
       if (IniFile != nullptr) {
@@ -589,16 +589,16 @@ void RunOptionsCommand(TMainWindowDlg& toolbar) {
     default:
       break;
   }
-  if (QAction* show = toolbar.findChild<QAction*>(QStringLiteral("ShowTimerBar1"))) {  // 7
+  if (QAction* show = toolbar.Window->findChild<QAction*>(QStringLiteral("ShowTimerBar1"))) {  // 7
     show->setEnabled(UseTimerBar != 1);
   }
   if (TimerDisplayMode == 0 && !TimerBarOpen) {  // 8
-    ShowTimeBar1Click(&toolbar);
+    ShowTimeBar1Click(toolbar.Window);
   }
   if (!TimerBarOpenedByUser && TimerDisplayMode == 1 && TimerBarOpen) {  // 9
-    CloseTimerBar1Click(&toolbar);
+    CloseTimerBar1Click(toolbar.Window);
   }
   if (UseTimerBar == 1 && TimerBarOpen) {  // 10
-    CloseTimerBar1Click(&toolbar);
+    CloseTimerBar1Click(toolbar.Window);
   }
 }

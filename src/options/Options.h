@@ -78,5 +78,5 @@ QString StoredPortName(const QString& typed);
 
 // The toolbar's Options command: shows the dialog owned by `toolbar` and,
 // after Apply, brings the toolbar and the timer bar to the new settings.
-class TMainWindowDlg;
-void RunOptionsCommand(TMainWindowDlg& toolbar);
+struct TToolBarHost;
+void RunOptionsCommand(TToolBarHost& toolbar);

@@ -2,6 +2,7 @@
 
 #include "app/Placement.h"
 #include "app/SharedState.h"
+#include "app/ToolBarHost.h"
 #include "platform/base/ExitProcs.h"
 #include "platform/files/IniFile.h"
 #include "platform/forms/Application.h"
@@ -14,7 +15,6 @@
 #include "timerbar/Chronog.h"
 #include "timerbar/Graflite.h"
 #include "timerbar/PanClock.h"
-#include "toolbar/Mainwin.h"
 
 #include "ui_TimeConectDlg.h"
 
@@ -320,7 +320,7 @@ void TTimeConectDlg::CloseTimerBar1Click(QObject* /*sender*/) {
 }
 
 void TTimeConectDlg::Options1Click(QObject* /*sender*/) {
-  auto* toolbar = qobject_cast<TMainWindowDlg*>(MainWindowDlg);
+  TToolBarHost* toolbar = MainWindowHost;
   if (toolbar == nullptr) {
     return;
   }
@@ -334,7 +334,7 @@ void TTimeConectDlg::Options1Click(QObject* /*sender*/) {
   struct TClearFlag {
     ~TClearFlag() { OptionsFromTimerBar = false; }
   } clearFlag;
-  toolbar->OptionsSpeedButtonClick(this);
+  toolbar->RunOptions();
   OptionsFromTimerBar = false;
   if (self == nullptr || !TimerBarOpen || TimerBarWindow != this || isHidden()) {
     return;

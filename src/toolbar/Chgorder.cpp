@@ -2,10 +2,10 @@
 
 #include "app/AppEntries.h"
 #include "app/SharedState.h"
+#include "app/ToolBarHost.h"
 #include "platform/forms/Artwork.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Guard.h"
-#include "toolbar/Mainwin.h"
 
 #include "ui_ChangeOrderDlg.h"
 
@@ -126,16 +126,16 @@ bool TChangeOrderDlg::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-void RebuildAfterReorder(TMainWindowDlg& window) { window.RebuildToolBar(4, false); }
+void RebuildAfterReorder(TToolBarHost& toolbar) { toolbar.Rebuild(4, false); }
 
-void ChangeOrder(TMainWindowDlg& window) {
+void ChangeOrder(TToolBarHost& toolbar) {
   DialogChoice = 0;
   {
-    TChangeOrderDlg dialog(&window);
+    TChangeOrderDlg dialog(toolbar.Window);
     CenterOnScreen(dialog);
     ShowModal(dialog);
   }
   if (DialogChoice == 1) {
-    RebuildAfterReorder(window);
+    RebuildAfterReorder(toolbar);
   }
 }

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-class TMainWindowDlg;
+struct TToolBarHost;
 
 namespace Ui {
 class ChangeOrderDlg;
@@ -46,8 +46,8 @@ class TChangeOrderDlg final : public QDialog {
 };
 
 // The toolbar's "Change Order" command.
-void ChangeOrder(TMainWindowDlg& window);
+void ChangeOrder(TToolBarHost& toolbar);
 
 // Rebuilds the toolbar after its entries were put in a new order: the first
 // entries are shown again, the width stays.
-void RebuildAfterReorder(TMainWindowDlg& window);
+void RebuildAfterReorder(TToolBarHost& toolbar);

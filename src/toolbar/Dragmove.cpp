@@ -2,12 +2,14 @@
 
 #include "app/AppEntries.h"
 #include "app/SharedState.h"
+#include "app/ToolBarHost.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/Image.h"
 #include "platform/forms/Panel.h"
 #include "toolbar/Chgorder.h"
 #include "toolbar/Comfrm.h"
-#include "toolbar/Mainwin.h"
+#include "toolbar/EntryButton.h"
+#include "toolbar/MainwinParts.h"
 #include "toolbar/Remove.h"
 
 #include <QApplication>
@@ -16,14 +18,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-namespace {
+using mainwin::kPitch;
 
-constexpr int kPitch = 48;
-
-}  // namespace
-
-TEntryMover::TEntryMover(TMainWindowDlg& window) : QObject(&window), window_(window) {
-  TPanel* strip = window_.MainToolBarPanel();
+TEntryMover::TEntryMover(TToolBarHost& toolbar) : QObject(toolbar.Window), toolbar_(toolbar) {
+  TPanel* strip = toolbar_.Strip;
   mark_ = new QFrame(strip);
   mark_->setObjectName(QStringLiteral("EntryMoveMark"));
   mark_->setFrameShape(QFrame::NoFrame);
@@ -69,7 +67,7 @@ TEntryButton* TEntryMover::ButtonOf(QObject* object) const {
 }
 
 int TEntryMover::PositionOf(const TEntryButton* button) const {
-  return int(window_.EntryButtons().indexOf(button)) + 1;
+  return int(StripButtons(toolbar_.Strip).indexOf(button)) + 1;
 }
 
 bool TEntryMover::eventFilter(QObject* watched, QEvent* event) {
@@ -77,7 +75,7 @@ bool TEntryMover::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::ChildAdded: {
       // What comes into the strip is watched. The child is not built whole
       // yet: what it is gets checked at each of its events.
-      const QWidget* strip = window_.MainToolBarPanel();
+      const QWidget* strip = toolbar_.Strip;
       if (watched == strip ||
           (watched->isWidgetType() && strip->isAncestorOf(static_cast<QWidget*>(watched)))) {
         Watch(static_cast<QChildEvent*>(event)->child());
@@ -164,18 +162,18 @@ void TEntryMover::EndMove() {
 
 TEntryMover::TTarget TEntryMover::TargetAt(QPoint global, int& place) const {
   place = 0;
-  const QRect frame = window_.frameGeometry();
+  const QRect frame = toolbar_.Window->frameGeometry();
   if (!frame.adjusted(-RemoveMargin, -RemoveMargin, RemoveMargin, RemoveMargin).contains(global)) {
     return TTarget::Remove;
   }
-  const QWidget* pedestal = window_.MainToolBarPedestal();
+  const QWidget* pedestal = toolbar_.StripFrame;
   const QPoint inPedestal = pedestal->mapFromGlobal(global);
-  const int count = int(window_.EntryButtons().size());
+  const int count = int(StripButtons(toolbar_.Strip).size());
   // Outside the toolbar but within the margin, or beside the strip: no place.
   if (count == 0 || inPedestal.x() < 0 || inPedestal.x() >= pedestal->width() || !frame.contains(global)) {
     return TTarget::None;
   }
-  const int x = window_.MainToolBarPanel()->mapFromGlobal(global).x();
+  const int x = toolbar_.Strip->mapFromGlobal(global).x();
   place = std::clamp(x / kPitch + 1, 1, count);
   return TTarget::Place;
 }
@@ -190,7 +188,7 @@ void TEntryMover::Track(QPoint global) {
   }
   // The mark stands in the gap the button will go into.
   const int gap = place > from ? place * kPitch : (place - 1) * kPitch;
-  mark_->setGeometry(std::max(gap - 2, 0), 0, 4, window_.MainToolBarPanel()->height());
+  mark_->setGeometry(std::max(gap - 2, 0), 0, 4, toolbar_.Strip->height());
   mark_->show();
   mark_->raise();
 }
@@ -203,16 +201,16 @@ void TEntryMover::ScrollTick() {
     EndMove();  // the button went with a rebuild: no release will come
     return;
   }
-  const QWidget* pedestal = window_.MainToolBarPedestal();
+  const QWidget* pedestal = toolbar_.StripFrame;
   const QPoint at = pedestal->mapFromGlobal(lastAt_);
   int place = 0;
   if (TargetAt(lastAt_, place) == TTarget::Remove) {
     return;
   }
   if (at.x() < ScrollEdge) {
-    window_.MoveLeftSpeedButtonClick(&window_);
+    toolbar_.ScrollStep(false);
   } else if (at.x() >= pedestal->width() - ScrollEdge) {
-    window_.MoveRightSpeedButtonClick(&window_);
+    toolbar_.ScrollStep(true);
   }
   Track(lastAt_);
 }
@@ -228,15 +226,16 @@ void TEntryMover::Drop(QPoint global) {
   }
   // The button that got the release goes with the rebuild: act once its
   // event is over.
-  TMainWindowDlg* window = &window_;
+  TToolBarHost* toolbar = &toolbar_;
+  QWidget* window = toolbar_.Window;
   if (target == TTarget::Place) {
-    QTimer::singleShot(0, window, Guarded([window, from, place] { MoveEntry(*window, from, place); }));
+    QTimer::singleShot(0, window, Guarded([toolbar, from, place] { MoveEntry(*toolbar, from, place); }));
   } else if (target == TTarget::Remove) {
-    QTimer::singleShot(0, window, Guarded([window, from] { RemoveEntryAfterConfirm(*window, from); }));
+    QTimer::singleShot(0, window, Guarded([toolbar, from] { RemoveEntryAfterConfirm(*toolbar, from); }));
   }
 }
 
-void MoveEntry(TMainWindowDlg& window, int from, int to) {
+void MoveEntry(TToolBarHost& toolbar, int from, int to) {
   const int n = ReadTotalNumber();
   if (from == to || from < 1 || from > n || to < 1 || to > n) {
     return;
@@ -249,18 +248,18 @@ void MoveEntry(TMainWindowDlg& window, int from, int to) {
   }
   order.insert(to - 1, from);
   ReorderAppEntries(order);
-  RebuildAfterReorder(window);
+  RebuildAfterReorder(toolbar);
 }
 
-void RemoveEntryAfterConfirm(TMainWindowDlg& window, int k) {
+void RemoveEntryAfterConfirm(TToolBarHost& toolbar, int k) {
   const QStringList captions = ReadAppCaptions();
   if (k < 1 || k > captions.size()) {
     return;
   }
   RemoveAppCaption = captions[k - 1];
-  if (!ConfirmRemove(&window)) {
+  if (!ConfirmRemove(toolbar.Window)) {
     return;
   }
   RemoveAppEntry(k);
-  RebuildAfterRemove(window);
+  RebuildAfterRemove(toolbar);
 }

@@ -7,7 +7,7 @@
 
 class QFrame;
 class TEntryButton;
-class TMainWindowDlg;
+struct TToolBarHost;
 
 // Moving entry buttons with the mouse. A press on a button followed by a move
 // further than the drag distance moves the button instead of clicking it: a
@@ -24,7 +24,7 @@ class TEntryMover final : public QObject {
  public:
   // Watches the buttons of the window's strip, those there now and those
   // every rebuild makes.
-  explicit TEntryMover(TMainWindowDlg& window);
+  explicit TEntryMover(TToolBarHost& toolbar);
   ~TEntryMover() override;
 
   // How far beyond the toolbar's frame a release has to be to remove.
@@ -53,7 +53,7 @@ class TEntryMover final : public QObject {
   TTarget TargetAt(QPoint global, int& place) const;
   int PositionOf(const TEntryButton* button) const;
 
-  TMainWindowDlg& window_;
+  TToolBarHost& toolbar_;
   QPointer<TEntryButton> pressed_;
   QPoint pressAt_;
   QPoint lastAt_;
@@ -67,8 +67,8 @@ class TEntryMover final : public QObject {
 // place towards `from`'s old place. Writes the file once and rebuilds the
 // toolbar as after Change Order. Nothing happens when the places are equal or
 // outside the list.
-void MoveEntry(TMainWindowDlg& window, int from, int to);
+void MoveEntry(TToolBarHost& toolbar, int from, int to);
 
 // Asks whether to remove entry k (the designed confirmation) and removes it on
 // Yes, with the rebuild the Remove command makes.
-void RemoveEntryAfterConfirm(TMainWindowDlg& window, int k);
+void RemoveEntryAfterConfirm(TToolBarHost& toolbar, int k);

@@ -1,6 +1,5 @@
 #include "toolbar/Mainwin.h"
 
-#include "about/About.h"
 #include "app/AppEntries.h"
 #include "app/Errmsg.h"
 #include "app/Placement.h"
@@ -8,10 +7,7 @@
 #include "app/SharedState.h"
 #include "app/Startup.h"
 #include "controls/VisApp.h"
-#include "options/Options.h"
 #include "platform/base/ExitProcs.h"
-#include "platform/base/Paths.h"
-#include "platform/files/DesktopEntry.h"
 #include "platform/files/Icons.h"
 #include "platform/files/IniFile.h"
 #include "platform/forms/Application.h"
@@ -21,31 +17,20 @@
 #include "platform/forms/Forms.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/Image.h"
-#include "platform/forms/MessageBox.h"
 #include "platform/forms/Panel.h"
 #include "platform/forms/SpeedButton.h"
 #include "platform/forms/Timer.h"
-#include "platform/forms/WinHelp.h"
-#include "platform/system/CurrentDir.h"
 #include "platform/system/Metrics.h"
 #include "platform/system/SingleInstance.h"
 #include "timerbar/Timestat.h"
-#include "toolbar/Addnew.h"
-#include "toolbar/Autostart.h"
-#include "toolbar/Chgorder.h"
 #include "toolbar/Dragmove.h"
-#include "toolbar/Execfile.h"
 #include "toolbar/Findapp.h"
-#include "toolbar/OpenAppDlg.h"
-#include "toolbar/Remove.h"
-#include "toolbar/Rmallico.h"
-#include "toolbar/Shortcut.h"
-#include "toolbar/WinChk.h"
+#include "toolbar/MainwinCommands.h"
+#include "toolbar/MainwinParts.h"
 
 #include "ui_MainWindowDlg.h"
 
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
@@ -54,39 +39,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
-namespace {
-
-constexpr int kPitch = 48;  // every entry button stands on this pitch
-constexpr int kMaxEntries = 100;
-
-// A window's method as a handler entered through RunGuarded, taking the
-// arguments its caller passes.
-template <class... Args>
-auto GuardedMethod(TMainWindowDlg* window, void (TMainWindowDlg::*method)(Args...)) {
-  return Guarded([window, method](Args... args) { (window->*method)(args...); });
-}
-
-}  // namespace
-
-TEntryButton::TEntryButton(QWidget* parent) : QPushButton(parent) { EntryIcon = new TImage(this); }
-
-void TEntryButton::SetIconSource(const QString& file, int16_t index) {
-  iconSource_ = file;
-  iconIndex_ = index;
-  iconPending_ = true;
-}
-
-void TEntryButton::LoadIcon() {
-  if (!iconPending_) {
-    return;
-  }
-  iconPending_ = false;
-  const QImage icon = ExtractIcon(iconSource_, iconIndex_);
-  if (!icon.isNull()) {
-    EntryIcon->setPicture(QPixmap::fromImage(icon));
-  }
-}
+using namespace mainwin;
 
 TMainWindowDlg::TMainWindowDlg(QWidget* parent)
     : TForm3D(parent), ui_(std::make_unique<Ui::MainWindowDlg>()) {
@@ -101,11 +56,14 @@ TMainWindowDlg::TMainWindowDlg(QWidget* parent)
   ui_->AddNewSpeedButton->setGlyph(ArtworkPixmap(artwork::kAdd));
   ui_->RemoveSpeedButton->setGlyph(ArtworkPixmap(artwork::kRemove));
   ui_->HelpSpeedButton->setGlyph(ArtworkPixmap(artwork::kHelp));
+  FillInHost();
+  commands_ = new TToolBarCommands(host_);
   CreateMenu();
   CreateComponents();
   ConnectHandlers();
-  new TEntryMover(*this);  // buttons can be moved with the mouse
+  new TEntryMover(host_);  // buttons can be moved with the mouse
   MainWindowDlg = this;
+  MainWindowHost = &host_;
   RunGuarded([this] { FormCreate(); });
   created_ = true;
 }
@@ -121,6 +79,9 @@ TMainWindowDlg::~TMainWindowDlg() {
   if (MainWindowDlg == this) {
     MainWindowDlg = nullptr;
   }
+  if (MainWindowHost == &host_) {
+    MainWindowHost = nullptr;
+  }
 }
 
 TPanel* TMainWindowDlg::AppIconPanel() const { return ui_->AppIconPanel; }
@@ -135,45 +96,28 @@ TSpeedButton* TMainWindowDlg::HelpSpeedButton() const { return ui_->HelpSpeedBut
 TSpeedButton* TMainWindowDlg::OptionsSpeedButton() const { return ui_->OptionsSpeedButton; }
 TBevel* TMainWindowDlg::Bevel1() const { return ui_->Bevel1; }
 
-QList<TEntryButton*> TMainWindowDlg::EntryButtons() const {
-  return ui_->MainToolBarPanel->findChildren<TEntryButton*>(Qt::FindDirectChildrenOnly);
+QList<TEntryButton*> TMainWindowDlg::EntryButtons() const { return StripButtons(ui_->MainToolBarPanel); }
+
+void TMainWindowDlg::FillInHost() {
+  host_.Window = this;
+  host_.IconPanel = ui_->AppIconPanel;
+  host_.Strip = ui_->MainToolBarPanel;
+  host_.StripFrame = ui_->MainToolBarPedestal;
+  host_.RemoveButton = ui_->RemoveSpeedButton;
+  host_.Rebuild = [this](int16_t reason, bool computeWidth) { RebuildToolBar(reason, computeWidth); };
+  host_.Activate = [this] { FormActivate(); };
+  host_.ScrollStep = [this](bool towardsLast) {
+    if (towardsLast) {
+      MoveRightSpeedButtonClick(this);
+    } else {
+      MoveLeftSpeedButtonClick(this);
+    }
+  };
+  host_.RunOptions = [this] { OptionsSpeedButtonClick(this); };
 }
 
 void TMainWindowDlg::CreateMenu() {
-  popupMenu_ = new QMenu(this);
-  auto add = [this](const char* name, const char* caption) {
-    QAction* action = popupMenu_->addAction(QString::fromUtf8(caption));
-    action->setObjectName(QString::fromLatin1(name));
-    return action;
-  };
-  auto separator = [this](const char* name) {
-    popupMenu_->addSeparator()->setObjectName(QString::fromLatin1(name));
-  };
-
-  connect(add("Options", "Options"), &QAction::triggered, this,
-          Guarded([this] { OptionsSpeedButtonClick(this); }));
-  connect(add("Options1", "Add an icon"), &QAction::triggered, this,
-          Guarded([this] { AddNewSpeedButtonClick(this); }));
-  connect(add("Add1", "Remove an icon"), &QAction::triggered, this,
-          Guarded([this] { RemoveSpeedButtonClick(this); }));
-  connect(add("RemoveAll1", "Remove All icons"), &QAction::triggered, this,
-          Guarded([this] { RemoveAll1Click(this); }));
-  connect(add("ChangeOrder", "Change Order"), &QAction::triggered, this,
-          Guarded([this] { ChangeOrderClick(this); }));
-  separator("N1");
-  connect(add("ShowTimerBar1", "Show Timer Bar"), &QAction::triggered, this,
-          Guarded([this] { ShowTimeBar1Click(this); }));
-  connect(add("CloseTimerBar1", "Close Timer Bar"), &QAction::triggered, this,
-          Guarded([this] { CloseTimerBar1Click(this); }));
-  separator("N3");
-  connect(add("AboutKelpdock1", "Help"), &QAction::triggered, this,
-          Guarded([this] { HelpSpeedButtonClick(this); }));
-  separator("N2");
-  connect(add("About1", "About"), &QAction::triggered, this, Guarded([this] { About1Click(this); }));
-  separator("N4");
-  connect(add("Exit1", "Exit"), &QAction::triggered, this, Guarded([this] { Exit1Click(this); }));
-  AddAutostartItem(*popupMenu_, this);
-
+  popupMenu_ = commands_->CreateMenu();
   // The menu belongs to the strip: a right click on the strip or on a button in
   // it opens the menu; elsewhere in the window nothing opens.
   ui_->MainToolBarPanel->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -189,14 +133,6 @@ void TMainWindowDlg::CreateComponents() {
   kelpdockApp_->setHintPause(800);
   kelpdockApp_->setIcon(ProgramIcon());
   kelpdockApp_->setTitle(QStringLiteral("Kelpdock v1.2"));
-
-  runExecFile_ = new TExecFile(this);
-  runExecFile_->setObjectName(QStringLiteral("RunExecFile"));
-  runExecFile_->setWait(false);
-  runExecFile_->setOnFail(GuardedMethod(this, &TMainWindowDlg::RunExecFileFail));
-
-  checkWinExec_ = new TCheckWinExec(this);
-  checkWinExec_->setObjectName(QStringLiteral("CheckWinExec"));
 
   // The port watch; it ticks from the window's creation on.
   mainToolBarTimer_ = new TTimer(this);
@@ -242,9 +178,6 @@ struct TEntryPlan {
 };
 
 namespace {
-
-// The number of buttons a strip of this width shows.
-int16_t CountForWidth(int width) { return static_cast<int16_t>(std::max(0, (width - 2) / kPitch)); }
 
 // The strip's width for a count of buttons. The count is held to what the
 // list can hold, so that a huge or negative stored count neither overflows
@@ -597,7 +530,7 @@ void TMainWindowDlg::FormResize() {
 }
 
 // ---------------------------------------------------------------------------
-// Window events and commands
+// Window events
 
 void TMainWindowDlg::FormCreate() {
   ConfigureStartUp();
@@ -616,7 +549,7 @@ void TMainWindowDlg::FormCreate() {
   // The count read with the preferences is already held at 100; the file's
   // own number tells whether entries were left out.
   if (TotalNumber > kMaxEntries || StoredTotalNumber() > kMaxEntries) {
-    ShowLimitMessage();
+    ShowLimitMessage(this);
     TotalNumber = kMaxEntries;
   }
   ToolBarWindowHeight = static_cast<int16_t>(height() + 2);
@@ -717,17 +650,6 @@ void TMainWindowDlg::FormKeyDown(int key, Qt::KeyboardModifiers /*shift*/) {
   }
 }
 
-void TMainWindowDlg::HelpSpeedButtonClick(QObject* /*sender*/) {
-  WinHelp(this, Application().HelpFile(), HELP_INDEX, 1);
-}
-
-void TMainWindowDlg::About1Click(QObject* /*sender*/) {
-  TAboutDlg about(this);
-  ShowModal(about);
-}
-
-void TMainWindowDlg::Exit1Click(QObject* /*sender*/) { EndProgram(0); }
-
 void TMainWindowDlg::AppIdle(QObject* /*sender*/, bool& /*done*/) { UpdateWindow(this); }
 
 bool TMainWindowDlg::IsToolBarWindow(const QObject* target) const {
@@ -749,13 +671,6 @@ void TMainWindowDlg::AppMessage(TMsg& msg, bool& handled) {
     SendDropFiles(this, msg.Drop);
     handled = true;
   }
-}
-
-void TMainWindowDlg::ShowLimitMessage() {
-  ErrorMsgLine1 = "The current version of Kelpdock can only handle";
-  ErrorMsgLine2 = "100 applications. You must remove a current application";
-  ErrorMsgLine3 = "from the toolbar if you wish to add more applications.";
-  ShowErrorMessage(this);
 }
 
 // ---------------------------------------------------------------------------
@@ -802,204 +717,17 @@ bool TMainWindowDlg::eventFilter(QObject* watched, QEvent* event) {
 }
 
 // ---------------------------------------------------------------------------
-// Running an entry
+// The handlers of the commands, which live with the commands
 
-void TMainWindowDlg::AppIconPanelClick(QObject* sender) {
-  // Which entry: buttons stand on a 48-pixel pitch in the strip.
-  const auto* button = qobject_cast<const TEntryButton*>(sender);
-  if (button == nullptr) {
-    if (const auto* icon = qobject_cast<const TImage*>(sender)) {
-      button = qobject_cast<const TEntryButton*>(icon->parentWidget());
-    }
-  }
-  if (button == nullptr) {
-    return;
-  }
-  const auto k = static_cast<int16_t>(button->x() / kPitch + 1);
-  const QString section = AppSectionName(k);
-  const QString fileName = IniFile->ReadString(section, QStringLiteral("AppFileName"), QString());
-  const QString commandLine = IniFile->ReadString(section, QStringLiteral("AppCommandLine"), QString());
-  const QString windowStyle =
-      IniFile->ReadString(section, QStringLiteral("AppWindowStyle"), QStringLiteral("Normal"));
-  if (fileName.isEmpty()) {
-    return;
-  }
-  const QString dir = StartDirectoryFor(fileName);
-  runExecFile_->setFilePath(dir);
-  if (!dir.isEmpty()) {
-    // The directory goes to the started program alone: ours stays, so that
-    // no mount is kept busy by us.
-    QString current = dir;
-    current.chop(1);
-    CheckDirectory(current.isEmpty() ? dir : current);  // raises when it could not be entered
-  }
-  ui_->AppIconPanel->setFocus();
-  UpdateWindow(this);
-  if (windowStyle == QLatin1String("Normal")) {
-    runExecFile_->setWindowStyle(TExecFile::wsNormal);
-  } else if (windowStyle == QLatin1String("Maximized")) {
-    runExecFile_->setWindowStyle(TExecFile::wsMaximize);
-  } else {
-    runExecFile_->setWindowStyle(TExecFile::wsMinimize);
-  }
-  runExecFile_->setParameters(commandLine);
-  runExecFile_->setFileName(fileName);
-  runExecFile_->Execute();
-}
-
-void TMainWindowDlg::RunExecFileFail(QObject* /*sender*/) {
-  QString reason;
-  checkWinExec_->ErrorText(runExecFile_->ExecResult(), reason);
-  MessageBox(this, QStringLiteral("Kelpdock is unable to run this application because ") + reason,
-             Application().Title(), MB_OK);
-}
-
-// ---------------------------------------------------------------------------
-// Adding entries
-
-namespace {
-
-bool IsShortcut(const QString& path) { return ExtractFileExt(path) == QLatin1String(".LNK"); }
-
-void ShowShortcutMessage(QWidget* owner) {
-  ErrorMsgLine1 = "Kelpdock is unable to locate the application associated";
-  ErrorMsgLine2 = "with this shortcut. The shortcat may be invalid or";
-  ErrorMsgLine3 = "the application associated with this short may not exist.";
-  ShowErrorMessage(owner);
-}
-
-// Why a dropped name cannot become an entry, or empty when it can. The
-// settings file keeps one line per value, and an entry whose file is not there
-// would only bring up the missing-program prompt at the next rebuild.
-QString WhyNotAddable(const QString& name) {
-  if (name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('\r'))) {
-    return QStringLiteral("its name holds a line break, which the settings file cannot keep.");
-  }
-  const QFileInfo info(name);
-  if (!info.exists()) {
-    return QStringLiteral("the file does not exist (a broken link, or a name that cannot be kept).");
-  }
-  if (!info.isFile() && !info.isDir()) {
-    return QStringLiteral("it is neither a file nor a folder.");
-  }
-  if (info.isFile() && IsDesktopEntryFile(name)) {
-    return DesktopEntryFileProblem(name);
-  }
-  return {};
-}
-
-}  // namespace
-
-// The Open dialog of the Add command: the chosen file, or empty when the user
-// cancelled.
-QString TMainWindowDlg::OpenAppDlgExecute() {
-  TOpenAppDlg dialog(this);
-  return dialog.Execute();
-}
-
-// Appends the entry the Add dialog described and rebuilds the toolbar.
-void TMainWindowDlg::AddFile(const QString& /*file*/, bool fromDrop) {
-  TAppEntry entry;
-  entry.AppCaption = CurrentAppCaption;
-  entry.AppFileName = CurrentAppFile;
-  entry.AppCommandLine = CurrentCommandLine;
-  entry.AppWindowStyle = CurrentWindowStyle;
-  entry.AppFileIconIndex = CurrentIconIndex;
-  AppendAppEntry(entry, fromDrop, CurrentIconLibFile);
-  RebuildToolBar(1);
-  FormActivate();
-}
-
-void TMainWindowDlg::AddNewSpeedButtonClick(QObject* /*sender*/) {
-  if (TotalNumber >= kMaxEntries) {
-    ShowLimitMessage();
-    return;
-  }
-  UseDefaultIconLib = false;
-  QString fileName = OpenAppDlgExecute();
-  if (fileName.isEmpty()) {
-    return;
-  }
-  if (IsShortcut(fileName)) {
-    fileName = ResolveShortcut(fileName);  // kept whole, up to the entry's own bound
-    if (fileName == QLatin1String("ERROR")) {
-      ShowShortcutMessage(this);
-      return;
-    }
-  }
-  // A desktop entry that starts nothing would only fail at its first click.
-  if (IsDesktopEntryFile(fileName)) {
-    if (const QString why = DesktopEntryFileProblem(fileName); !why.isEmpty()) {
-      MessageBox(
-          this, QStringLiteral("Kelpdock cannot add ") + fileName + QStringLiteral(" to the toolbar: ") + why,
-          ProductTitle, MB_OK | MB_ICONEXCLAMATION);
-      return;
-    }
-  }
-  CurrentAppFile = fileName;
-  {
-    TAddNewAppDlg dialog(this);
-    CenterOnScreen(dialog);
-    ShowModal(dialog);
-  }
-  if (DialogChoice != 1) {
-    return;
-  }
-  AddFile(CurrentAppFile, false);
-  if (WindowPlacement == 0 || WindowPlacement == 1 || WindowPlacement == 3 || WindowPlacement == 4) {
-    PlaceWindowInCorner(this, WindowPlacement);
-  }
-  if (!ui_->RemoveSpeedButton->isEnabled()) {
-    ui_->RemoveSpeedButton->setEnabled(true);
-  }
-}
-
-void TMainWindowDlg::WMDropFiles(TDropFiles* drop) {
-  const uint32_t count = DragQueryFile(drop, 0xFFFF);
-  for (uint32_t i = 0; i < count; ++i) {
-    QString name;
-    DragQueryFile(drop, i, name, 255);
-    if (TotalNumber >= kMaxEntries) {
-      ShowLimitMessage();
-      break;
-    }
-    if (IsShortcut(name)) {
-      name = ResolveShortcut(name);
-      if (name == QLatin1String("ERROR")) {
-        ShowShortcutMessage(this);
-        break;
-      }
-    }
-    if (const QString why = WhyNotAddable(name); !why.isEmpty()) {
-      MessageBox(this,
-                 QStringLiteral("Kelpdock cannot add ") + name + QStringLiteral(" to the toolbar: ") + why,
-                 ProductTitle, MB_OK | MB_ICONEXCLAMATION);
-      continue;
-    }
-    UseDefaultIconLib = false;
-    CurrentAppFile = name;
-    {
-      TAddNewAppDlg dialog(this);
-      CenterOnScreen(dialog);
-      ShowModal(dialog);
-    }
-    if (DialogChoice == 1) {
-      AddFile(CurrentAppFile, true);
-      if (!ui_->RemoveSpeedButton->isEnabled()) {
-        ui_->RemoveSpeedButton->setEnabled(true);
-      }
-    }
-  }
-  DragFinish(drop);
-}
-
-// ---------------------------------------------------------------------------
-// Removing and reordering entries (the dialogs and their steps live with them)
-
-void TMainWindowDlg::RemoveSpeedButtonClick(QObject* /*sender*/) { RemoveApplication(*this); }
-
-void TMainWindowDlg::OptionsSpeedButtonClick(QObject* /*sender*/) { RunOptionsCommand(*this); }
-
-void TMainWindowDlg::RemoveAll1Click(QObject* /*sender*/) { RemoveAllApplications(*this); }
-
-void TMainWindowDlg::ChangeOrderClick(QObject* /*sender*/) { ChangeOrder(*this); }
+void TMainWindowDlg::HelpSpeedButtonClick(QObject* sender) { commands_->HelpSpeedButtonClick(sender); }
+void TMainWindowDlg::About1Click(QObject* sender) { commands_->About1Click(sender); }
+void TMainWindowDlg::Exit1Click(QObject* sender) { commands_->Exit1Click(sender); }
+void TMainWindowDlg::AppIconPanelClick(QObject* sender) { commands_->AppIconPanelClick(sender); }
+void TMainWindowDlg::RunExecFileFail(QObject* sender) { commands_->RunExecFileFail(sender); }
+void TMainWindowDlg::AddNewSpeedButtonClick(QObject* sender) { commands_->AddNewSpeedButtonClick(sender); }
+void TMainWindowDlg::WMDropFiles(TDropFiles* drop) { commands_->WMDropFiles(drop); }
+void TMainWindowDlg::RemoveSpeedButtonClick(QObject* sender) { commands_->RemoveSpeedButtonClick(sender); }
+void TMainWindowDlg::OptionsSpeedButtonClick(QObject* sender) { commands_->OptionsSpeedButtonClick(sender); }
+void TMainWindowDlg::RemoveAll1Click(QObject* sender) { commands_->RemoveAll1Click(sender); }
+void TMainWindowDlg::ChangeOrderClick(QObject* sender) { commands_->ChangeOrderClick(sender); }
+TExecFile* TMainWindowDlg::RunExecFile() const { return commands_->RunExecFile(); }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/ToolBarHost.h"
 #include "controls/Form3d.h"
+#include "toolbar/EntryButton.h"
 
-#include <QPointer>
-#include <QPushButton>
 #include <QWidget>
 
 #include <cstdint>
@@ -18,7 +18,7 @@ class TBevel;
 class TImage;
 class TTimer;
 class TExecFile;
-class TCheckWinExec;
+class TToolBarCommands;
 class TVisualApp;
 struct TMsg;
 class TDropFiles;
@@ -28,31 +28,11 @@ namespace Ui {
 class MainWindowDlg;
 }
 
-// One application button of the toolbar strip: a 48-pixel push button with the
-// entry's icon inside it and the entry's caption as its hint.
-class TEntryButton final : public QPushButton {
-  Q_OBJECT
-
- public:
-  explicit TEntryButton(QWidget* parent);
-
-  TImage* EntryIcon = nullptr;
-
-  // Reading an icon costs far more than the rest of a button, and most
-  // buttons start out of view: such a button's icon is read when it comes
-  // into view (LoadIcon), from the file and index given here.
-  void SetIconSource(const QString& file, int16_t index);
-  void LoadIcon();
-  bool IconPending() const { return iconPending_; }
-
- private:
-  QString iconSource_;
-  int16_t iconIndex_ = 0;
-  bool iconPending_ = false;
-};
-
 // The toolbar window: the strip of application buttons, the arrows, the command
-// column, the pop-up menu and the window's hooks.
+// column, the pop-up menu and the window's hooks. Its dialogs, the mover and
+// the timer bar reach it only through its TToolBarHost.
+// Mainwin.cpp holds its creation, layout, paging and keys; its menu and what
+// its command handlers run are a TToolBarCommands (MainwinCommands.h).
 class TMainWindowDlg final : public TForm3D {
   Q_OBJECT
 
@@ -131,10 +111,13 @@ class TMainWindowDlg final : public TForm3D {
   TBevel* Bevel1() const;
   QMenu* PopupMenu() const { return popupMenu_; }
   TTimer* MainToolBarTimer() const { return mainToolBarTimer_; }
-  TExecFile* RunExecFile() const { return runExecFile_; }
+  TExecFile* RunExecFile() const;
 
   // The entry buttons in the strip, first entry first.
   QList<TEntryButton*> EntryButtons() const;
+
+  // What the dialogs, the mover and the timer bar may ask of the window.
+  TToolBarHost& Host() { return host_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -163,15 +146,13 @@ class TMainWindowDlg final : public TForm3D {
   void PlaceAtStart();
   int FrameWidth() const;
   bool IsToolBarWindow(const QObject* target) const;
-  void ShowLimitMessage();
-  void AddFile(const QString& file, bool fromDrop);
-  QString OpenAppDlgExecute();
+  void FillInHost();
 
   std::unique_ptr<Ui::MainWindowDlg> ui_;
+  TToolBarHost host_;
   QMenu* popupMenu_ = nullptr;
   TTimer* mainToolBarTimer_ = nullptr;
-  TExecFile* runExecFile_ = nullptr;
-  TCheckWinExec* checkWinExec_ = nullptr;
+  TToolBarCommands* commands_ = nullptr;
   TVisualApp* kelpdockApp_ = nullptr;
   int16_t iconsShown_ = 0;
   int wheelRest_ = 0;  // wheel movement short of a whole step

@@ -2,13 +2,13 @@
 
 #include "app/AppEntries.h"
 #include "app/SharedState.h"
+#include "app/ToolBarHost.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/SpeedButton.h"
 #include "platform/forms/WinHelp.h"
 #include "toolbar/Comfrm.h"
-#include "toolbar/Mainwin.h"
 
 #include "ui_RemoveAppDlg.h"
 
@@ -52,22 +52,22 @@ void TRemoveAppDlg::Cancel_BtnClick() { done(QDialog::Rejected); }
 
 void TRemoveAppDlg::Help_BtnClick() { WinHelp(this, Application().HelpFile(), HELP_INDEX, 2); }
 
-void RemoveApplication(TMainWindowDlg& window) {
+void RemoveApplication(TToolBarHost& toolbar) {
   int result = 0;
   {
-    TRemoveAppDlg dialog(&window);
+    TRemoveAppDlg dialog(toolbar.Window);
     CenterOnScreen(dialog);
     result = ShowModal(dialog);
   }
   if (result == 1) {
-    RebuildAfterRemove(window);
+    RebuildAfterRemove(toolbar);
   }
 }
 
-void RebuildAfterRemove(TMainWindowDlg& window) {
-  window.RebuildToolBar(3);
-  window.FormActivate();
+void RebuildAfterRemove(TToolBarHost& toolbar) {
+  toolbar.Rebuild(3, true);
+  toolbar.Activate();
   if (TotalNumber == 0) {
-    window.RemoveSpeedButton()->setEnabled(false);
+    toolbar.RemoveButton->setEnabled(false);
   }
 }

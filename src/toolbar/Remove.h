@@ -4,7 +4,7 @@
 
 #include <memory>
 
-class TMainWindowDlg;
+struct TToolBarHost;
 
 namespace Ui {
 class RemoveAppDlg;
@@ -30,8 +30,8 @@ class TRemoveAppDlg final : public QDialog {
 };
 
 // The toolbar's remove command: the dialog, then the rebuild after a removal.
-void RemoveApplication(TMainWindowDlg& window);
+void RemoveApplication(TToolBarHost& toolbar);
 
 // The rebuild after a removal: the first entries again, the window's
 // activation steps, and the remove button off once no entry is left.
-void RebuildAfterRemove(TMainWindowDlg& window);
+void RebuildAfterRemove(TToolBarHost& toolbar);

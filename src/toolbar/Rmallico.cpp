@@ -2,10 +2,10 @@
 
 #include "app/AppEntries.h"
 #include "app/SharedState.h"
+#include "app/ToolBarHost.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/SpeedButton.h"
-#include "toolbar/Mainwin.h"
 
 #include "ui_RemoveAllIconsDlg.h"
 
@@ -37,10 +37,10 @@ void TRemoveAllIconsDlg::reject() {
   RunGuarded([this] { No_BtnClick(); });
 }
 
-void RemoveAllApplications(TMainWindowDlg& window) {
+void RemoveAllApplications(TToolBarHost& toolbar) {
   DialogChoice = 0;
   {
-    TRemoveAllIconsDlg dialog(&window);
+    TRemoveAllIconsDlg dialog(toolbar.Window);
     CenterOnScreen(dialog);
     ShowModal(dialog);
   }
@@ -48,8 +48,8 @@ void RemoveAllApplications(TMainWindowDlg& window) {
     return;
   }
   RemoveAllAppEntries();
-  window.RebuildToolBar(4);
-  if (window.RemoveSpeedButton()->isEnabled()) {
-    window.RemoveSpeedButton()->setEnabled(false);
+  toolbar.Rebuild(4, true);
+  if (toolbar.RemoveButton->isEnabled()) {
+    toolbar.RemoveButton->setEnabled(false);
   }
 }

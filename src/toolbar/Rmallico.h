@@ -4,7 +4,7 @@
 
 #include <memory>
 
-class TMainWindowDlg;
+struct TToolBarHost;
 
 namespace Ui {
 class RemoveAllIconsDlg;
@@ -32,4 +32,4 @@ class TRemoveAllIconsDlg final : public QDialog {
 };
 
 // The toolbar's "Remove All icons" command.
-void RemoveAllApplications(TMainWindowDlg& window);
+void RemoveAllApplications(TToolBarHost& toolbar);

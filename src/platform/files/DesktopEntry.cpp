@@ -12,6 +12,7 @@
 #include <QIcon>
 
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -282,17 +283,29 @@ std::optional<TDesktopEntry> ReadDesktopEntry(const QString& file) {
   return ParseDesktopEntry(in.read(kMaxEntryBytes), DesktopEntryLocale());
 }
 
-std::optional<QStringList> SplitExec(const QString& exec) {
-  QStringList words;
-  QString word;
+namespace {
+
+// One argument of an Exec line, with which of its characters stood in quotes.
+struct ExecWord {
+  QString text;
+  std::vector<bool> quoted;
+  void Add(QChar c, bool inQuotes) {
+    text += c;
+    quoted.push_back(inQuotes);
+  }
+};
+
+std::optional<std::vector<ExecWord>> SplitExecWords(const QString& exec) {
+  std::vector<ExecWord> words;
+  ExecWord word;
   bool inWord = false;
   const qsizetype n = exec.size();
   for (qsizetype i = 0; i < n; ++i) {
     const QChar c = exec[i];
     if (c == u' ' || c == u'\t' || c == u'\n') {
       if (inWord) {
-        words << word;
-        word.clear();
+        words.push_back(std::move(word));
+        word = {};
         inWord = false;
       }
       continue;
@@ -309,7 +322,7 @@ std::optional<QStringList> SplitExec(const QString& exec) {
         if (exec[i] == u'\\' && i + 1 < n) {
           ++i;
         }
-        word += exec[i];
+        word.Add(exec[i], true);
       }
     } else if (c == u'\'') {
       for (++i;; ++i) {
@@ -319,35 +332,52 @@ std::optional<QStringList> SplitExec(const QString& exec) {
         if (exec[i] == u'\'') {
           break;
         }
-        word += exec[i];
+        word.Add(exec[i], true);
       }
     } else if (c == u'\\' && i + 1 < n) {
-      word += exec[++i];
+      word.Add(exec[++i], false);
     } else {
-      word += c;
+      word.Add(c, false);
     }
   }
   if (inWord) {
-    words << word;
+    words.push_back(std::move(word));
   }
-  if (words.isEmpty()) {
+  if (words.empty()) {
     return std::nullopt;
   }
   return words;
 }
 
+bool IsFileCode(QChar c) { return c == u'f' || c == u'F' || c == u'u' || c == u'U'; }
+
+}  // namespace
+
+std::optional<QStringList> SplitExec(const QString& exec) {
+  const std::optional<std::vector<ExecWord>> words = SplitExecWords(exec);
+  if (!words) {
+    return std::nullopt;
+  }
+  QStringList texts;
+  for (const ExecWord& word : *words) {
+    texts << word.text;
+  }
+  return texts;
+}
+
 std::optional<QStringList> ExpandExec(const TDesktopEntry& entry, const QString& entryFile,
                                       const QStringList& files) {
-  const std::optional<QStringList> words = SplitExec(entry.Exec);
+  const std::optional<std::vector<ExecWord>> words = SplitExecWords(entry.Exec);
   if (!words) {
     return std::nullopt;
   }
   QStringList out;
   bool filesPlaced = false;
   QStringList rest;  // files behind the first, when a code inside a word took one
-  for (const QString& word : *words) {
-    const bool fileCode = word == QLatin1String("%f") || word == QLatin1String("%F") ||
-                          word == QLatin1String("%u") || word == QLatin1String("%U");
+  for (const ExecWord& execWord : *words) {
+    const QString& word = execWord.text;
+    // A word that is one file code, quoted or not, is where the files go.
+    const bool fileCode = word.size() == 2 && word[0] == u'%' && IsFileCode(word[1]);
     if (fileCode) {
       if (!filesPlaced) {
         out << files;
@@ -365,6 +395,13 @@ std::optional<QStringList> ExpandExec(const TDesktopEntry& entry, const QString&
     bool dropped = false;
     for (qsizetype i = 0; i < word.size(); ++i) {
       if (word[i] != u'%' || i + 1 == word.size()) {
+        expanded += word[i];
+        continue;
+      }
+      // A file name pasted into quoted text would become part of that text
+      // (a shell's command, say): such a code stays as written, and the
+      // files go to the end of the line.
+      if (execWord.quoted[size_t(i)] && IsFileCode(word[i + 1])) {
         expanded += word[i];
         continue;
       }

@@ -56,7 +56,10 @@ std::optional<QStringList> SplitExec(const QString& exec);
 // The command an entry runs, with its field codes replaced. `files` are the
 // documents or parameters it is given; they go, one argument each, to the
 // first file code (%f %F %u %U) of the line, and any further file code is
-// dropped. A line without a file code gets them at its end. %i gives
+// dropped. A file code inside quoted text stays as written (a file name would
+// become part of that text); a line without any other file code gets the
+// files at its end. A quoted argument that is nothing but a file code still
+// takes them. %i gives
 // "--icon" and the icon, %c the name, %k `entryFile`, %% a "%"; the
 // deprecated and unknown codes go. Nothing when Exec cannot be split.
 std::optional<QStringList> ExpandExec(const TDesktopEntry& entry, const QString& entryFile,

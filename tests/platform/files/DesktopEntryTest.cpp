@@ -116,6 +116,11 @@ class DesktopEntryTest : public QObject {
         << "prog --open=%u" << L{"a", "b"} << ok({"prog", "--open=a", "b"});
     QTest::newRow("icon, name, file, percent")
         << "prog %i \"%c\" %k 50%%" << L{} << ok({"prog", "--icon", "ico", "Two Words", "/e.desktop", "50%"});
+    QTest::newRow("file code in quoted text stays, files at the end")
+        << "sh -c \"cat %f\"" << L{"x; rm y"} << ok({"sh", "-c", "cat %f", "x; rm y"});
+    QTest::newRow("quoted code stays, a plain one takes the files")
+        << "prog '--a=%u' x%F" << L{"a", "b"} << ok({"prog", "--a=%u", "xa", "b"});
+    QTest::newRow("a quoted file code alone is the file") << "prog \"%f\"" << L{"a b"} << ok({"prog", "a b"});
     QTest::newRow("deprecated codes go") << "prog %d %D %n %N %v %m" << L{} << ok({"prog"});
     QTest::newRow("quoting")
         << "\"/opt/my prog\" \"a \\\"q\\\" \\$x \\\\ \\`\" 'single \"kept\"' back\\ slash" << L{}
