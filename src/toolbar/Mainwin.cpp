@@ -121,8 +121,15 @@ void TMainWindowDlg::CreateMenu() {
   // The menu belongs to the strip: a right click on the strip or on a button in
   // it opens the menu; elsewhere in the window nothing opens.
   ui_->MainToolBarPanel->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(ui_->MainToolBarPanel, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& at) { popupMenu_->popup(ui_->MainToolBarPanel->mapToGlobal(at)); });
+  connect(ui_->MainToolBarPanel, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    // On a button (or its icon) the menu carries that entry's own items.
+    QWidget* under = ui_->MainToolBarPanel->childAt(at);
+    while (under != nullptr && qobject_cast<TEntryButton*>(under) == nullptr) {
+      under = under->parentWidget() == ui_->MainToolBarPanel ? nullptr : under->parentWidget();
+    }
+    RunGuarded([&] { commands_->MenuFor(under != nullptr ? under->x() / kPitch + 1 : 0); });
+    popupMenu_->popup(ui_->MainToolBarPanel->mapToGlobal(at));
+  });
   ui_->AppIconPanel->setContextMenuPolicy(Qt::PreventContextMenu);
 }
 
@@ -258,7 +265,7 @@ std::vector<TEntryPlan> TMainWindowDlg::ReadEntryPlans(bool& damaged) {
     }
     if (fileName == QLatin1String("Error")) {
       ErrorMsgLine1 = "Your Kelpdock .INI file is damaged.";
-      ErrorMsgLine2 = "Please restart Kelpdock. If this problem persist,";
+      ErrorMsgLine2 = "Please restart Kelpdock. If this problem persists,";
       ErrorMsgLine3 = QStringLiteral("Please delete ") + IniFile->FileName() + QStringLiteral(".");
       ShowErrorMessage(this);
       damaged = true;  // the entries before it get their buttons
