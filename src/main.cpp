@@ -1,4 +1,5 @@
 #include <QWidget>
+#include "app/ProgramArguments.h"
 #include "app/SharedState.h"
 #include "controls/Form3d.h"
 #include "platform/base/ExitProcs.h"
@@ -10,6 +11,12 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
+  // --help, --version and mistakes end here, as does a missing display,
+  // before Qt would abort for want of one.
+  QString settingsFile;
+  if (const std::optional<int> code = StartFromCommandLine(argc, argv, settingsFile)) {
+    return *code;
+  }
   // Corner placement needs positions, which Wayland does not give to clients.
   if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && qEnvironmentVariableIsSet("DISPLAY") &&
       !qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
@@ -20,6 +27,7 @@ int main(int argc, char** argv) {
   ApplyClassicLook(app);
   // 2. Every shared variable gets its start value.
   InitSharedState();
+  NamedIniFileName = settingsFile;
   // The metrics snapshot; an exit procedure releases it however the program ends.
   CreateSystemMetrics();
   // 3.

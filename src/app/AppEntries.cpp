@@ -1,6 +1,9 @@
 #include "app/AppEntries.h"
 
+#include "platform/base/Paths.h"
 #include "platform/files/IniFile.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <vector>
@@ -32,6 +35,27 @@ bool IsAppSectionName(const QString& name) {
 
 QString AppSectionName(int k) { return QStringLiteral("App") + QString::number(k); }
 
+QString IconLibraryInUse(const QString& stored) {
+  const QString name = ExtractFileName(stored);
+  if (name.compare(QLatin1String("KDICOLIB.DLL"), Qt::CaseInsensitive) != 0 || ProgramDir.str().isEmpty() ||
+      QFileInfo::exists(stored)) {
+    return stored;
+  }
+  const QString own = ProgramDir.str() + QLatin1Char('/') + name;
+  return QFileInfo(own).isFile() ? own : stored;
+}
+
+void CorrectStoredIconLibraries() {
+  if (IniFile == nullptr) return;
+  const int16_t n = ReadTotalNumber();
+  for (int k = 1; k <= n; ++k) {
+    const QString section = AppSectionName(k);
+    const QString stored = IniFile->ReadString(section, kLibName, QString());
+    const QString inUse = IconLibraryInUse(stored);
+    if (inUse != stored) IniFile->WriteString(section, kLibName, inUse);
+  }
+}
+
 int32_t StoredTotalNumber() {
   if (IniFile == nullptr) return 0;
   return IniFile->ReadInteger(kAppsInfo, kTotalNumber, 0);
@@ -53,7 +77,7 @@ TAppEntry ReadAppEntry(int k) {
   entry.AppCommandLine = ini.ReadString(section, kCommandLine, QString());
   entry.AppWindowStyle = ini.ReadString(section, kWindowStyle, QStringLiteral("Normal"));
   entry.AppFileIconIndex = int16_t(ini.ReadInteger(section, kIconIndex, 0));
-  entry.AppFileDefaultLibName = ini.ReadString(section, kLibName, QString());
+  entry.AppFileDefaultLibName = IconLibraryInUse(ini.ReadString(section, kLibName, QString()));
   entry.AppCommPort = ini.ReadString(section, kCommPort, QString());
   snapshot.Commit();
   return entry;
@@ -67,7 +91,8 @@ bool AppHasIconLibrary(int k) {
 QString AppIconSourceFile(int k) {
   if (IniFile == nullptr) return QStringLiteral("Error");
   const QString section = AppSectionName(k);
-  if (AppHasIconLibrary(k)) return IniFile->ReadString(section, kLibName, DefaultIconLibFileName);
+  if (AppHasIconLibrary(k))
+    return IconLibraryInUse(IniFile->ReadString(section, kLibName, DefaultIconLibFileName));
   return IniFile->ReadString(section, kFileName, QStringLiteral("Error"));
 }
 

@@ -37,6 +37,16 @@ int32_t StoredTotalNumber();
 // TotalNumber as the program takes it: within 0 and MaxAppEntries.
 int16_t ReadTotalNumber();
 
+// A stored path to the program's own icon library (a file named KDICOLIB.DLL
+// in any letter case) that no longer exists, as after a build folder was
+// removed or the program moved, stands for the file of that name beside the
+// running program when that one exists. Any other path comes back as it is.
+QString IconLibraryInUse(const QString& stored);
+
+// Writes IconLibraryInUse of every entry's stored icon library where it
+// differs, inside the caller's batch.
+void CorrectStoredIconLibraries();
+
 // Entry k with the defaults of a read: AppFileName "Error" when missing (a
 // damaged file), AppWindowStyle "Normal", AppFileIconIndex 0 (low 16 bits).
 TAppEntry ReadAppEntry(int k);

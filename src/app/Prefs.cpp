@@ -65,8 +65,8 @@ void LoadPreferences() {
   MaxIconsShown = int16_t(ini.ReadInteger(kSettings, QStringLiteral("MaxIconsShown"), 8));
   AlwaysShowMaxIcons = ini.ReadBool(kSettings, QStringLiteral("AlwaysShowMaxIcons"), false);
   TotalNumber = ReadTotalNumber();
-  DefaultIconLibFileName = ini.ReadString(kSettings, QStringLiteral("DefaultIconLibFileName"),
-                                          ProgramDir + QStringLiteral("/kdicolib.dll"));
+  DefaultIconLibFileName = IconLibraryInUse(ini.ReadString(
+      kSettings, QStringLiteral("DefaultIconLibFileName"), ProgramDir + QStringLiteral("/kdicolib.dll")));
   DefaultIconIndex = int16_t(ini.ReadInteger(kSettings, QStringLiteral("DefaultIconIndex"), 0));
 
   TimerBarAlertLevel = ini.ReadInteger(kTimerBar, QStringLiteral("TimerBarAlertLevel"), 20);
@@ -118,6 +118,8 @@ void SavePreferences() {
   SaveFont(ini, *TimerFont, QStringLiteral("TimerFont"));
   SaveFont(ini, *OldTimerFont, QStringLiteral("OldTimerFont"));
   ini.WriteInteger(kTimerBar, QStringLiteral("TimerLagTime"), TimerLagTime);
+  // Entries that still name the icon library of a folder that is gone.
+  CorrectStoredIconLibraries();
 
   batch.Commit();
 }

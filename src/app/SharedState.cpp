@@ -38,6 +38,7 @@ QWidget* MainWindowDlg = nullptr;
 TToolBarHost* MainWindowHost = nullptr;
 TIniFile* IniFile = nullptr;
 TText ProgramDir;
+QString NamedIniFileName;
 TBoundedText<24> VersionText;
 TText ProductTitle;
 TText ErrorMsgLine1;
@@ -120,6 +121,7 @@ void InitSharedState() {
   delete IniFile;
   IniFile = nullptr;
   ProgramDir = "";
+  NamedIniFileName.clear();
   VersionText = "Version 1.2.0";
   ProductTitle = "Kelpdock v1.2";
   ErrorMsgLine1 = "";

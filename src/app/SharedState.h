@@ -6,6 +6,8 @@
 #include "platform/base/Text.h"
 #include "platform/forms/Font.h"
 
+#include <QString>
+
 #include <cstdint>
 
 class TIniFile;
@@ -54,6 +56,9 @@ extern int16_t TotalNumber;
 extern QWidget* MainWindowDlg;        // the toolbar window, once it exists
 extern TToolBarHost* MainWindowHost;  // what the other windows may ask of it
 extern TIniFile* IniFile;
+// The settings file named on the command line (--settings FILE); empty when
+// none was, and the program finds its own. Not bounded: it is a path.
+extern QString NamedIniFileName;
 extern TText ProgramDir;
 extern TBoundedText<24> VersionText;
 extern TText ProductTitle;

@@ -6,6 +6,7 @@
 
 #include "platform/base/ExitProcs.h"
 #include "platform/base/Paths.h"
+#include "platform/base/PlatformError.h"
 #include "platform/files/IniFile.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/MessageBox.h"
@@ -19,27 +20,50 @@ namespace {
 // short (the program was killed between writing it and putting it in place).
 constexpr int64_t kStaleTemporarySec = 60;
 
+// The settings file at `location`; a read-only file beside the program
+// becomes its first contents. When that copy cannot be written the read-only
+// file itself is read, so the list still shows, and the first save says why
+// it cannot be kept.
+TIniFile* OpenSettings(const TSettingsLocation& location) {
+  if (location.InConfigDirectory) {
+    MakePrivateDirectory(ExtractFilePath(location.File));  // when it cannot be made, the first save says so
+  }
+  auto* file = new TIniFile(location.File);
+  if (!location.Seed.isEmpty()) {
+    try {
+      file->SeedFrom(location.Seed);
+    } catch (const EPlatformError&) {
+      delete file;
+      file = new TIniFile(location.Seed);
+    }
+  }
+  return file;
+}
+
 }  // namespace
 
 void ActivatePreviousInstance() { ActivatePreviousInstanceWindow(); }
 
 void ConfigureStartUp() {
-  // 1. A copy already runs: bring it forward and end without touching a file.
-  if (PreviousInstanceRunning()) {
+  // The program's directory, without its trailing separator, and the
+  // settings file it uses: both found by looking only, since a second copy
+  // touches no file.
+  QString dir = ExtractFilePath(ProgramFileName());
+  dir.chop(1);
+  const TSettingsLocation settings = LocateSettings(dir, NamedIniFileName);
+  // 1. A copy that uses the same file already runs: bring it forward and end.
+  if (PreviousInstanceRunning(settings.File)) {
     ActivatePreviousInstance();
     EndProgram(0);
   }
-  // 2. The program's directory, without its trailing separator.
-  QString dir = ExtractFilePath(ProgramFileName());
-  dir.chop(1);
+  // 2.
   ProgramDir = dir;
-  // 3.-5. Files beside the program; the settings beside it too unless that
-  // directory is read-only (an installed program), then in the user's
-  // configuration folder.
+  // 3.-5. The help and the icon library beside the program; the settings
+  // where LocateSettings found them.
   Application().SetHelpFile(ProgramDir + "/KELPDOK.HLP");
   DefaultIconLibFileName = ProgramDir + "/KDICOLIB.DLL";
   delete IniFile;
-  IniFile = new TIniFile(SettingsDirectory(ProgramDir) + "/kelpdock.ini");
+  IniFile = OpenSettings(settings);
   // No other copy of ours writes the file while we hold the lock.
   if (HoldsInstanceLock()) {
     IniFile->RemoveStaleTemporaries(kStaleTemporarySec);

@@ -43,20 +43,21 @@ QString ExecArgument(const QString& path) {
 
 }  // namespace
 
-QString AutostartEntryPath() {
-  QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-  if (config.isEmpty() || !QDir::isAbsolutePath(config)) {
-    config = QDir::homePath() + QStringLiteral("/.config");
-  }
-  return config + QStringLiteral("/autostart/kelpdock.desktop");
-}
+QString AutostartEntryPath() { return UserConfigDirectory() + QStringLiteral("/autostart/kelpdock.desktop"); }
 
 bool AutostartEntryExists() { return QFileInfo::exists(AutostartEntryPath()); }
 
-QByteArray AutostartEntryText(const QString& program) {
-  if (!QDir::isAbsolutePath(program) || program.contains(QLatin1Char('\n')) ||
-      program.contains(QLatin1Char('\r')) || program.contains(QChar(0))) {
+QByteArray AutostartEntryText(const QString& program, const QString& settingsFile) {
+  const auto unfit = [](const QString& path) {
+    return !QDir::isAbsolutePath(path) || path.contains(QLatin1Char('\n')) ||
+           path.contains(QLatin1Char('\r')) || path.contains(QChar(0));
+  };
+  if (unfit(program) || (!settingsFile.isEmpty() && unfit(settingsFile))) {
     return {};
+  }
+  QString exec = ExecArgument(program);
+  if (!settingsFile.isEmpty()) {
+    exec += QStringLiteral(" --settings ") + ExecArgument(settingsFile);
   }
   const QString text = QStringLiteral(
                            "[Desktop Entry]\n"
@@ -64,15 +65,17 @@ QByteArray AutostartEntryText(const QString& program) {
                            "Name=Kelpdock\n"
                            "Comment=Floating toolbar of application buttons\n"
                            "Exec=") +
-                       ExecArgument(program) + QStringLiteral("\nTerminal=false\n");
+                       exec + QStringLiteral("\nTerminal=false\n");
   return text.toUtf8();
 }
 
 bool WriteAutostartEntry(QString& why) {
   const QString program = ProgramFileName();
-  const QByteArray text = AutostartEntryText(program);
+  const QByteArray text = AutostartEntryText(program, NamedIniFileName);
   if (text.isEmpty()) {
     why = QStringLiteral("The program's path ") + program +
+          (NamedIniFileName.isEmpty() ? QString()
+                                      : QStringLiteral(" or the settings file ") + NamedIniFileName) +
           QStringLiteral(" cannot be written in a desktop entry.");
     return false;
   }

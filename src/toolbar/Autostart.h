@@ -12,11 +12,14 @@ class QWidget;
 QString AutostartEntryPath();
 bool AutostartEntryExists();
 
-// The entry's text for starting `program`; empty when the path cannot stand
-// in a desktop entry (a line break, or no absolute path).
-QByteArray AutostartEntryText(const QString& program);
+// The entry's text for starting `program`, with `--settings settingsFile`
+// when a settings file is given; empty when a path cannot stand in a desktop
+// entry (a line break, or no absolute path).
+QByteArray AutostartEntryText(const QString& program, const QString& settingsFile = QString());
 
-// Writes the entry for the running program (one atomic replacement), or
+// Writes the entry for the running program and the settings file named on
+// its command line, so that the desktop starts the same copy with the same
+// list (one atomic replacement), or
 // removes it. False with the reason in `why` when that cannot be done.
 bool WriteAutostartEntry(QString& why);
 bool RemoveAutostartEntry(QString& why);

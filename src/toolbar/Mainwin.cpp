@@ -291,7 +291,7 @@ std::vector<TEntryPlan> TMainWindowDlg::ReadEntryPlans(bool& damaged) {
     TEntryPlan plan;
     plan.Number = n;
     plan.Caption = CurrentAppCaption;
-    plan.IconSource = library != QLatin1String("ERROR") ? library : CurrentAppFile.str();
+    plan.IconSource = library != QLatin1String("ERROR") ? IconLibraryInUse(library) : CurrentAppFile.str();
     plan.IconIndex = CurrentIconIndex;
     // The buttons in view get their pictures now; for the others a look at
     // the file's icon directory tells whether there is one to read later.

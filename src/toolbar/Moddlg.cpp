@@ -167,7 +167,8 @@ void ReadEntryForModify(int k) {
   if (library.isEmpty()) {
     EditAppFile = ini.ReadString(section, QStringLiteral("AppFileName"), QString());
   } else {
-    EditAppFile = ini.ReadString(section, QStringLiteral("AppFileDefaultLibName"), DefaultIconLibFileName);
+    EditAppFile = IconLibraryInUse(
+        ini.ReadString(section, QStringLiteral("AppFileDefaultLibName"), DefaultIconLibFileName));
   }
   EditAppIconIndex = static_cast<int16_t>(ini.ReadInteger(section, QStringLiteral("AppFileIconIndex"), 0));
   EditAppCaption = ini.ReadString(section, QStringLiteral("AppCaption"), QString());

@@ -1,7 +1,9 @@
+#include "app/AppEntries.h"
 #include "app/Prefs.h"
 #include "app/SharedState.h"
 #include "app/Startup.h"
 #include "helpers/ProcessEnv.h"
+#include "platform/base/PlatformError.h"
 #include "platform/base/Seam.h"
 #include "platform/files/IniFile.h"
 #include "platform/forms/Application.h"
@@ -74,51 +76,140 @@ class StartupTest : public QObject {
   void cleanup() {
     ReleaseInstanceLock();
     ::chmod(QFile::encodeName(programDir_->path()).constData(), 0700);
+    ::chmod(QFile::encodeName(InProgramDir(QStringLiteral("kelpdock.ini"))).constData(), 0600);
     InitSharedState();
     boxSeam_.reset();
     pathSeam_.reset();
     env_.reset();
   }
 
-  void settingsStayBesideAWritableProgram() {
-    ConfigureStartUp();
-    QCOMPARE(IniFile->FileName(), InProgramDir(QStringLiteral("kelpdock.ini")));
-    QCOMPARE(Contents(config_->path()), QStringList());
-  }
-
-  // An installed program's directory is read-only: the settings go to the
-  // user's configuration folder, the program's own files stay where they are.
-  void settingsOfAReadOnlyProgramLiveInTheConfigFolder_data() {
+  // Where the settings are read and written, and what the start leaves in
+  // the user's configuration folder.
+  void settingsFileIsFoundBesideOrInTheConfigFolder_data() {
+    QTest::addColumn<QString>("beside");  // "", "writable", "read-only file", "read-only folder"
     QTest::addColumn<bool>("xdgConfigHome");
-    QTest::newRow("XDG_CONFIG_HOME") << true;
-    QTest::newRow("relative XDG_CONFIG_HOME: ~/.config") << false;
+    QTest::addColumn<bool>("used");  // the file beside the program
+    QTest::newRow("portable: a writable file beside") << "writable" << true << true;
+    QTest::newRow("none beside") << "" << true << false;
+    QTest::newRow("none beside, relative XDG_CONFIG_HOME: ~/.config") << "" << false << false;
+    QTest::newRow("a read-only file beside seeds") << "read-only file" << true << false;
+    QTest::newRow("a file in a read-only folder seeds") << "read-only folder" << true << false;
   }
-  void settingsOfAReadOnlyProgramLiveInTheConfigFolder() {
+  void settingsFileIsFoundBesideOrInTheConfigFolder() {
+    QFETCH(QString, beside);
     QFETCH(bool, xdgConfigHome);
+    QFETCH(bool, used);
     QString folder = config_->path() + QStringLiteral("/kelpdock");
     if (!xdgConfigHome) {
       env_->Set("XDG_CONFIG_HOME", QStringLiteral("relative/config"));
       env_->Set("HOME", config_->path());
       folder = config_->path() + QStringLiteral("/.config/kelpdock");
     }
-    Put(InProgramDir(QStringLiteral("kelpdock.ini")), "[Settings]\nToolBarCaption=beside\n");
-    QCOMPARE(::chmod(QFile::encodeName(programDir_->path()).constData(), 0555), 0);
+    const QString besideFile = InProgramDir(QStringLiteral("kelpdock.ini"));
+    const QByteArray besideText = "[Settings]\nToolBarCaption=beside\n";
+    if (!beside.isEmpty()) Put(besideFile, besideText);
+    if (beside == QLatin1String("read-only file"))
+      QCOMPARE(::chmod(QFile::encodeName(besideFile).constData(), 0444), 0);
+    if (beside == QLatin1String("read-only folder"))
+      QCOMPARE(::chmod(QFile::encodeName(programDir_->path()).constData(), 0555), 0);
+
     ConfigureStartUp();
-    QCOMPARE(IniFile->FileName(), folder + QStringLiteral("/kelpdock.ini"));
-    QVERIFY(QFileInfo(folder).isDir());
     QCOMPARE(ProgramDir.str(), programDir_->path());
-    QCOMPARE(DefaultIconLibFileName.str(), InProgramDir(QStringLiteral("kdicolib.dll")));
     QCOMPARE(Application().HelpFile(), InProgramDir(QStringLiteral("KELPDOK.HLP")));
-    QCOMPARE(ToolBarCaption.str(), QStringLiteral("Kelpdock v1.2"));
+    QCOMPARE(ToolBarCaption.str(),
+             beside.isEmpty() ? QStringLiteral("Kelpdock v1.2") : QStringLiteral("beside"));
+    if (used) {
+      QCOMPARE(IniFile->FileName(), besideFile);
+      QCOMPARE(Contents(config_->path()), QStringList());
+      return;
+    }
+    const QString file = folder + QStringLiteral("/kelpdock.ini");
+    QCOMPARE(IniFile->FileName(), file);
+    // The folder is the user's alone; the first start wrote no file but the seed.
+    QCOMPARE(int(ModeOf(folder) & 07777), 0700);
+    QCOMPARE(Get(file), beside.isEmpty() ? QByteArray() : besideText);
+    QCOMPARE(QFileInfo::exists(file), !beside.isEmpty());
     SavePreferences();
-    QVERIFY(Get(folder + QStringLiteral("/kelpdock.ini")).startsWith("[Settings]\nWindowPlacement=3\n"));
-    QCOMPARE(Get(InProgramDir(QStringLiteral("kelpdock.ini"))),
-             QByteArray("[Settings]\nToolBarCaption=beside\n"));
+    QVERIFY(Get(file).contains("\nToolBarCaption="));
+    QCOMPARE(Get(besideFile), beside.isEmpty() ? QByteArray() : besideText);
+
+    // The next start reads the copy, which a changed file beside no longer replaces.
+    if (!beside.isEmpty()) {
+      ReleaseInstanceLock();
+      InitSharedState();
+      Put(file, "[Settings]\nToolBarCaption=mine\n");
+      ConfigureStartUp();
+      QCOMPARE(ToolBarCaption.str(), QStringLiteral("mine"));
+    }
+  }
+
+  // A configuration folder that exists keeps its mode; --settings names the
+  // file outright and makes no folder.
+  void anExistingConfigFolderKeepsItsMode() {
+    const QString folder = config_->path() + QStringLiteral("/kelpdock");
+    QCOMPARE(::mkdir(QFile::encodeName(folder).constData(), 0755), 0);
+    ConfigureStartUp();
+    QCOMPARE(int(ModeOf(folder) & 07777), 0755);
+  }
+  void settingsNamedOnTheCommandLine() {
+    QTemporaryDir elsewhere;
+    Put(InProgramDir(QStringLiteral("kelpdock.ini")), "[Settings]\nToolBarCaption=beside\n");
+    const QString named = elsewhere.filePath(QStringLiteral("work.ini"));
+    Put(named, "[Settings]\nToolBarCaption=named\n");
+    NamedIniFileName = named;
+    ConfigureStartUp();
+    QCOMPARE(IniFile->FileName(), named);
+    QCOMPARE(ToolBarCaption.str(), QStringLiteral("named"));
+    QCOMPARE(Contents(config_->path()), QStringList());
+  }
+
+  // Where the copy cannot be written, the read-only file is read as it is:
+  // the list still shows, and a save says which file it could not write.
+  void aSeedThatCannotBeCopiedIsReadInPlace() {
+    const QString besideFile = InProgramDir(QStringLiteral("kelpdock.ini"));
+    Put(besideFile, "[Settings]\nToolBarCaption=beside\n");
+    QCOMPARE(::chmod(QFile::encodeName(besideFile).constData(), 0444), 0);
+    // A file where the folder should be stops root too.
+    Put(config_->path() + QStringLiteral("/kelpdock"), "not a folder");
+    ConfigureStartUp();
+    QCOMPARE(ToolBarCaption.str(), QStringLiteral("beside"));
+    QCOMPARE(IniFile->FileName(), besideFile);
+    QVERIFY_THROWS_EXCEPTION(EPlatformError, SavePreferences());
+  }
+
+  // Paths to the program's own icon library in a folder that is gone (a
+  // removed build) stand for the library beside the running program; the
+  // file follows at the next save. Other libraries stay as they are.
+  void iconLibrariesOfAFolderThatIsGoneFollowTheProgram() {
+    for (const char* name : {"KDICOLIB.DLL", "kdicolib.dll"}) Put(InProgramDir(QLatin1String(name)), "MZ");
+    QTemporaryDir other;
+    const QString kept = other.filePath(QStringLiteral("KDICOLIB.DLL"));
+    Put(kept, "MZ");
+    Put(InProgramDir(QStringLiteral("kelpdock.ini")),
+        "[Settings]\nDefaultIconLibFileName=/gone/build/bin/KDICOLIB.DLL\n[AppsInfo]\nTotalNumber=3\n"
+        "[App1]\nAppFileName=/bin/sh\nAppFileDefaultLibName=C:\\KELPDOCK\\kdicolib.dll\n"
+        "[App2]\nAppFileName=/bin/sh\nAppFileDefaultLibName=" +
+            kept.toUtf8() + "\n[App3]\nAppFileName=/bin/sh\nAppFileDefaultLibName=/gone/other.dll\n");
+    ConfigureStartUp();
+    QCOMPARE(DefaultIconLibFileName.str(), InProgramDir(QStringLiteral("KDICOLIB.DLL")));
+    QCOMPARE(ReadAppEntry(1).AppFileDefaultLibName.str(), InProgramDir(QStringLiteral("kdicolib.dll")));
+    QCOMPARE(AppIconSourceFile(1), InProgramDir(QStringLiteral("kdicolib.dll")));
+    QCOMPARE(AppIconSourceFile(2), kept);
+    QCOMPARE(AppIconSourceFile(3), QStringLiteral("/gone/other.dll"));
+    SavePreferences();
+    TIniFile file(InProgramDir(QStringLiteral("kelpdock.ini")));
+    QCOMPARE(file.ReadString("Settings", "DefaultIconLibFileName", {}),
+             InProgramDir(QStringLiteral("KDICOLIB.DLL")));
+    QCOMPARE(file.ReadString("App1", "AppFileDefaultLibName", {}),
+             InProgramDir(QStringLiteral("kdicolib.dll")));
+    QCOMPARE(file.ReadString("App2", "AppFileDefaultLibName", {}), kept);
+    QCOMPARE(file.ReadString("App3", "AppFileDefaultLibName", {}), QStringLiteral("/gone/other.dll"));
   }
 
   // What killed writes left beside the file goes; a write in progress, other
   // names and other kinds of file stay.
   void staleTemporariesAreRemovedAtStart() {
+    Put(InProgramDir(QStringLiteral("kelpdock.ini")), "[S]\n");
     const QString stale = InProgramDir(QStringLiteral(".kelpdock.ini.1f2e3d4c5b6a7980.tmp"));
     const QString fresh = InProgramDir(QStringLiteral(".kelpdock.ini.abc.tmp"));
     const QStringList kept{QStringLiteral(".kelpdock.ini.xyz.tmp"), QStringLiteral(".kelpdock.ini..tmp"),
@@ -159,7 +250,8 @@ class StartupTest : public QObject {
   }
 
   void aGuardThatCannotListenIsReported() {
-    const QString socket = runtime_->filePath(InstanceKey() + QStringLiteral(".socket"));
+    const QString socket = runtime_->filePath(
+        InstanceKey(LocateSettings(programDir_->path(), QString()).File) + QStringLiteral(".socket"));
     QVERIFY(QDir().mkdir(socket));
     ConfigureStartUp();
     QCOMPARE(boxes_.Texts.size(), 1);
@@ -171,6 +263,10 @@ class StartupTest : public QObject {
   }
 
  private:
+  static mode_t ModeOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode : 0;
+  }
   static QStringList Contents(const QString& dir) {
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
   }

@@ -28,12 +28,14 @@ class TXServer {
     }
   }
 
-  // The display name (":3"), or an empty text when the server did not come up.
-  QString Start() {
+  // The display name (":3"), or an empty text when the server did not come
+  // up. `extra` are more options for the server.
+  QString Start(const QStringList& extra = {}) {
     process_.start(QStringLiteral("Xvfb"),
-                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                    QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(width_).arg(height_),
-                    QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                   QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                               QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(width_).arg(height_),
+                               QStringLiteral("-nolisten"), QStringLiteral("tcp")} +
+                       extra);
     if (!process_.waitForStarted(kWait)) {
       return {};
     }

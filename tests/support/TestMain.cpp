@@ -1,6 +1,8 @@
 #include "support/TestRegistry.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
@@ -24,6 +26,12 @@ int kdtest::Register(const char* name, Factory factory) {
 // Usage: test_<folder> [ClassName] [Qt Test options...]
 int main(int argc, char** argv) {
   QApplication::setAttribute(Qt::AA_Use96Dpi);
+  // A program without kelpdock.ini beside it keeps its settings in the user's
+  // configuration folder: for tests, and the programs they start, one of
+  // this run's own, never the real one, and never one that a test program
+  // running beside shares.
+  QTemporaryDir config;
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
   QApplication app(argc, argv);
 

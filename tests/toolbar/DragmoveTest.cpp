@@ -225,17 +225,27 @@ class DragmoveTest : public QObject {
   // Paths that need quoting in the Exec line still give a valid entry.
   void awkwardProgramPathsAreQuoted_data() {
     QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("settings");  // named on the command line
     QTest::addColumn<QByteArray>("exec");
-    QTest::newRow("blank") << "/opt/my apps/kelpdock" << QByteArray("\"/opt/my apps/kelpdock\"");
-    QTest::newRow("quote and dollar")
-        << "/opt/a\"b$c/kelpdock" << QByteArray("\"/opt/a\\\\\"b\\\\$c/kelpdock\"");
-    QTest::newRow("percent") << "/opt/100%/kelpdock" << QByteArray("/opt/100%%/kelpdock");
-    QTest::newRow("line break") << "/opt/a\nb/kelpdock" << QByteArray();
+    QTest::newRow("blank") << "/opt/my apps/kelpdock"
+                           << "" << QByteArray("\"/opt/my apps/kelpdock\"");
+    QTest::newRow("quote and dollar") << "/opt/a\"b$c/kelpdock"
+                                      << "" << QByteArray("\"/opt/a\\\\\"b\\\\$c/kelpdock\"");
+    QTest::newRow("percent") << "/opt/100%/kelpdock"
+                             << "" << QByteArray("/opt/100%%/kelpdock");
+    QTest::newRow("line break") << "/opt/a\nb/kelpdock"
+                                << "" << QByteArray();
+    QTest::newRow("a settings file") << "/opt/kd/kelpdock"
+                                     << "/home/u/my list.ini"
+                                     << QByteArray("/opt/kd/kelpdock --settings \"/home/u/my list.ini\"");
+    QTest::newRow("a settings file with a line break") << "/opt/kd/kelpdock"
+                                                       << "/home/u/a\nb.ini" << QByteArray();
   }
   void awkwardProgramPathsAreQuoted() {
     QFETCH(QString, program);
+    QFETCH(QString, settings);
     QFETCH(QByteArray, exec);
-    const QByteArray text = AutostartEntryText(program);
+    const QByteArray text = AutostartEntryText(program, settings);
     if (exec.isEmpty()) {
       QVERIFY(text.isEmpty());
       return;

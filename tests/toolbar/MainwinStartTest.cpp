@@ -1,5 +1,6 @@
 #include "ToolbarFixture.h"
 #include "app/SharedState.h"
+#include "platform/files/IniFile.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Image.h"
 #include "platform/forms/Panel.h"
@@ -35,6 +36,7 @@ class MainwinStartTest : public QObject {
  private Q_SLOTS:
   void startingWithNoFile() {
     TProgramDir dir;
+    QVERIFY(QFile::remove(dir.IniPath()));
     TMainWindowDlg window;
     QCOMPARE(window.windowTitle(), QStringLiteral("Kelpdock v1.2"));
     QCOMPARE(MaxIconsShown, int16_t(8));
@@ -48,6 +50,8 @@ class MainwinStartTest : public QObject {
     QVERIFY(!window.MoveRightSpeedButton()->isEnabled());
     QCOMPARE(DefaultIconLibFileName.str(), dir.Path(QStringLiteral("kdicolib.dll")));
     QVERIFY(!QFile::exists(dir.IniPath()));
+    QCOMPARE(IniFile->FileName(), dir.Path(QStringLiteral("config/kelpdock/kelpdock.ini")));
+    QVERIFY(!QFile::exists(IniFile->FileName()));
   }
 
   void moreThanAHundredEntries() {

@@ -4,6 +4,7 @@
 // it, kelpdock.ini is written there, and real program files can be put in it.
 
 #include "app/SharedState.h"
+#include "helpers/ProcessEnv.h"
 #include "platform/base/ExitProcs.h"
 #include "platform/base/Seam.h"
 #include "platform/forms/MessageBox.h"
@@ -48,6 +49,11 @@ class TProgramDir {
         endSeam_(Ends),
         boxSeam_(Boxes) {
     InitSharedState();
+    // The program's own kelpdock.ini, empty until a test writes it; a test
+    // that removes it finds the settings in a configuration folder of this
+    // directory's own.
+    WriteIni({});
+    env_.Set("XDG_CONFIG_HOME", dir_.filePath(QStringLiteral("config")));
   }
 
   QString Path(const QString& name) const { return dir_.filePath(name); }
@@ -97,4 +103,5 @@ class TProgramDir {
   ScopedOverride<ISystemMetrics> metricsSeam_;
   ScopedOverride<IProgramEnd> endSeam_;
   ScopedOverride<IMessageBoxService> boxSeam_;
+  kdtest::TScopedEnv env_;
 };

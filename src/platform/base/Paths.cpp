@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,4 +109,30 @@ bool IsInSearchPathDir(const QString& file) {
     }
   }
   return false;
+}
+
+bool IsWritableDirectory(const QString& dir) {
+  const QByteArray native = QFile::encodeName(dir);
+  struct stat st {};
+  return ::stat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+         (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && ::access(native.constData(), W_OK | X_OK) == 0;
+}
+
+bool MakePrivateDirectory(const QString& dir) {
+  const QString clean = QDir::cleanPath(dir);
+  if (!clean.startsWith(u'/')) {
+    return false;
+  }
+  // Each missing component from the top down, so that every new one is 0700.
+  for (qsizetype slash = clean.indexOf(u'/', 1);; slash = clean.indexOf(u'/', slash + 1)) {
+    const QByteArray part = QFile::encodeName(slash < 0 ? clean : clean.left(slash));
+    if (::mkdir(part.constData(), 0700) != 0 && errno != EEXIST) {
+      return false;
+    }
+    if (slash < 0) {
+      break;
+    }
+  }
+  struct stat st {};
+  return ::stat(QFile::encodeName(clean).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }

@@ -46,3 +46,13 @@ bool IsInSearchPathDir(const QString& file);
 
 // True for an executable regular file (following links).
 bool IsExecutableFile(const QString& path);
+
+// True when files may be made and replaced in `dir`: we may write there, and
+// the directory's mode lets somebody write (a directory made read-only counts
+// as read-only for root too).
+bool IsWritableDirectory(const QString& dir);
+
+// Makes `dir` and any missing parent, each new one readable by its owner
+// only (0700), as the XDG base directories ask; folders that exist keep
+// their mode. False when it is not a directory afterwards.
+bool MakePrivateDirectory(const QString& dir);

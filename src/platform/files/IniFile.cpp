@@ -1,5 +1,6 @@
 #include "platform/files/IniFile.h"
 
+#include "platform/base/Paths.h"
 #include "platform/base/PlatformError.h"
 #include "platform/base/Text.h"
 
@@ -660,7 +661,44 @@ bool IsTemporaryName(const QString& name, const QString& prefix) {
   });
 }
 
+// The rename needs only the directory: a file that may not be written
+// (read-only, or not ours to write) must be refused by its mode. Root passes
+// the access test, so the mode counts too.
+bool MayWriteFile(const QByteArray& localTarget, const struct stat& st) {
+  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 &&
+         ::faccessat(AT_FDCWD, localTarget.constData(), W_OK, AT_EACCESS) == 0;
+}
+
 }  // namespace
+
+bool TIniFile::CanReplace() const {
+  const QString target = ReplacedFile(fileName_);
+  if (target.isEmpty()) return false;
+  const QByteArray local = Local(target);
+  struct stat st {};
+  return ::stat(local.constData(), &st) == 0 && S_ISREG(st.st_mode) && MayWriteFile(local, st) &&
+         IsWritableDirectory(QFileInfo(target).path());
+}
+
+bool TIniFile::SeedFrom(const QString& source) {
+  struct stat st {};
+  if (::lstat(Local(fileName_).constData(), &st) == 0) return false;
+  TIniFile from(source);
+  from.Refresh();
+  if (!from.identity_.exists || from.unreadable_) return false;
+  disk_ = from.disk_;
+  identity_ = {};
+  unreadable_ = false;
+  Parse();
+  try {
+    Store();
+  } catch (const EPlatformError&) {
+    disk_.clear();
+    Parse();
+    throw;
+  }
+  return true;
+}
 
 int TIniFile::RemoveStaleTemporaries(int64_t minAgeSec) const {
   const QString target = ReplacedFile(fileName_);
@@ -708,14 +746,9 @@ void TIniFile::Store() {
   const QString dir = info.path();
   const QByteArray localTarget = Local(target);
 
-  // The rename needs only the directory: a file that may not be written
-  // (read-only, or not ours to write) must be refused here. Root passes the
-  // access test, so the mode counts too.
   struct stat old {};
   const bool exists = ::stat(localTarget.constData(), &old) == 0;
-  if (exists && ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
-                 ::faccessat(AT_FDCWD, localTarget.constData(), W_OK, AT_EACCESS) != 0))
-    throw EPlatformError(ErrorText(fileName_));
+  if (exists && !MayWriteFile(localTarget, old)) throw EPlatformError(ErrorText(fileName_));
 
   int fd = -1;
   QByteArray temp;

@@ -82,6 +82,17 @@ class TIniFile {
   // progress elsewhere keeps its file. Returns how many went.
   int RemoveStaleTemporaries(int64_t minAgeSec) const;
 
+  // True when the file exists and a write would replace it: the file (or
+  // the file its link names) is a regular file we may write, in a directory
+  // we may write.
+  bool CanReplace() const;
+
+  // While the file does not exist, makes it a copy of `source` (read as this
+  // class reads, written as it writes). False when it exists already or
+  // `source` cannot be read; raises EPlatformError when the copy cannot be
+  // written.
+  bool SeedFrom(const QString& source);
+
   // How often the file's bytes were read from disk, and how often the file was
   // replaced by a write: for benchmarks and tests.
   uint64_t LoadCount() const { return loadCount_; }

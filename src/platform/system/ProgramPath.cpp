@@ -1,14 +1,12 @@
 #include "platform/system/ProgramPath.h"
 
 #include "platform/base/Seam.h"
+#include "platform/files/IniFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -33,22 +31,29 @@ IProgramPath& IProgramPath::Real() {
 
 QString ProgramFileName() { return Seam<IProgramPath>::Get().ProgramFile(); }
 
-bool IsWritableDirectory(const QString& dir) {
-  const QByteArray native = QFile::encodeName(dir);
-  struct stat st {};
-  return ::stat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
-         (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && ::access(native.constData(), W_OK | X_OK) == 0;
+QString UserConfigDirectory() {
+  const QString config = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"));
+  if (!config.startsWith(QLatin1Char('/'))) {
+    return QDir::homePath() + QStringLiteral("/.config");
+  }
+  return QDir::cleanPath(config);
 }
 
-QString SettingsDirectory(const QString& programDir) {
-  if (IsWritableDirectory(programDir)) {
-    return programDir;
+TSettingsLocation LocateSettings(const QString& programDir, const QString& named) {
+  TSettingsLocation location;
+  if (!named.isEmpty()) {
+    location.File = QDir::cleanPath(QFileInfo(named).absoluteFilePath());
+    return location;
   }
-  QString config = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"));
-  if (!config.startsWith(QLatin1Char('/'))) {
-    config = QDir::homePath() + QStringLiteral("/.config");
+  const QString beside = programDir + QStringLiteral("/kelpdock.ini");
+  if (TIniFile(beside).CanReplace()) {
+    location.File = beside;
+    return location;
   }
-  const QString dir = config + QStringLiteral("/kelpdock");
-  QDir().mkpath(dir);  // when it cannot be made, the first save says so
-  return dir;
+  location.File = UserConfigDirectory() + QStringLiteral("/kelpdock/kelpdock.ini");
+  location.InConfigDirectory = true;
+  if (QFileInfo(beside).isFile()) {
+    location.Seed = beside;
+  }
+  return location;
 }

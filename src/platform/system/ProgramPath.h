@@ -26,12 +26,25 @@ class TFixedProgramPath final : public IProgramPath {
   QString file_;
 };
 
-// True when the program's files may be changed in `dir`: we may write there,
-// and the directory's mode lets somebody write (a directory made read-only
-// counts as read-only for root too).
-bool IsWritableDirectory(const QString& dir);
+// The user's configuration folder: $XDG_CONFIG_HOME when it is an absolute
+// path, ~/.config otherwise.
+QString UserConfigDirectory();
 
-// Where the program keeps its settings: `programDir` itself while it is
-// writable (portable use), else $XDG_CONFIG_HOME/kelpdock (an absolute
-// XDG_CONFIG_HOME; ~/.config/kelpdock otherwise), made when missing.
-QString SettingsDirectory(const QString& programDir);
+// Where the settings file is, decided by looking only (nothing is made).
+struct TSettingsLocation {
+  // The kelpdock.ini in use.
+  QString File;
+  // A kelpdock.ini beside the program that cannot be written: File starts as
+  // a copy of it while File does not exist yet. Empty when there is none.
+  QString Seed;
+  // File is the one in the user's configuration folder, whose folder the
+  // program makes.
+  bool InConfigDirectory = false;
+};
+
+// - `named` (--settings FILE) when it is not empty, as an absolute path;
+// - else kelpdock.ini beside the program when it exists and can be
+//   replaced (portable use: an existing file keeps working);
+// - else UserConfigDirectory()/kelpdock/kelpdock.ini, seeded from a
+//   kelpdock.ini beside the program that stands there read-only.
+TSettingsLocation LocateSettings(const QString& programDir, const QString& named);

@@ -2,7 +2,6 @@
 
 #include "platform/base/ExitProcs.h"
 #include "platform/system/LocalSocket.h"
-#include "platform/system/ProgramPath.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -31,6 +30,7 @@ struct TInstanceState {
   TLocalServer* server = nullptr;
   QString listenError;
   QPointer<QWidget> mainWindow;
+  QString key;  // of the file the last claim was made for
   bool releaseRegistered = false;
 };
 
@@ -48,7 +48,7 @@ bool IsPrivateDirectory(const QString& dir) {
 }
 
 QString SocketPath() {
-  return InstanceDirectory() + QLatin1Char('/') + InstanceKey() + QStringLiteral(".socket");
+  return InstanceDirectory() + QLatin1Char('/') + State().key + QStringLiteral(".socket");
 }
 
 void BringForward() {
@@ -99,9 +99,11 @@ void RegisterRelease() {
 
 }  // namespace
 
-QString InstanceKey() {
-  const QString dir = QFileInfo(ProgramFileName()).absolutePath();
-  const QByteArray hash = QCryptographicHash::hash(dir.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+QString InstanceKey(const QString& settingsFile) {
+  // The path as given, cleaned: every copy names its file the same way before
+  // the file or its folder exist, which resolving links would not.
+  const QString file = QDir::cleanPath(QFileInfo(settingsFile).absoluteFilePath());
+  const QByteArray hash = QCryptographicHash::hash(file.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
   return QStringLiteral("kelpdock-%1-%2").arg(getuid()).arg(QString::fromLatin1(hash));
 }
 
@@ -120,16 +122,17 @@ QString InstanceDirectory() {
   return IsPrivateDirectory(fallback) ? fallback : QString();
 }
 
-bool PreviousInstanceRunning() {
+bool PreviousInstanceRunning(const QString& settingsFile) {
   TInstanceState& state = State();
   if (state.lockFd >= 0) {
     return false;  // we are the running copy
   }
+  state.key = InstanceKey(settingsFile);
   const QString dir = InstanceDirectory();
   if (dir.isEmpty()) {
     return false;  // nowhere safe for a lock: better a second copy than none
   }
-  const QByteArray path = QFile::encodeName(dir + QLatin1Char('/') + InstanceKey() + QStringLiteral(".lock"));
+  const QByteArray path = QFile::encodeName(dir + QLatin1Char('/') + state.key + QStringLiteral(".lock"));
   const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
   if (fd < 0) {
     return false;

@@ -4,7 +4,8 @@
 
 class QWidget;
 
-// One running copy per user and program directory. The first copy holds a lock
+// One running copy per user and settings file (two copies writing one file
+// would undo each other's changes). The first copy holds a lock
 // and listens on a local socket, both in the user's private runtime directory;
 // a later copy finds the lock taken, asks the running copy to come forward,
 // and ends.
@@ -15,11 +16,12 @@ class QWidget;
 // write to. Without one there is no guard: a second copy can run, but nobody
 // can keep the program from starting.
 //
-// Claims the lock for this copy. True when another copy of the program from
-// the same directory already runs (the platform's previous-instance handle).
+// Claims the lock for this copy, which uses `settingsFile`. True when another
+// copy of the program that uses the same file already runs (the platform's
+// previous-instance handle).
 // The lock and the socket are released by ReleaseInstanceLock, which runs
 // when the application quits and among the exit procedures.
-bool PreviousInstanceRunning();
+bool PreviousInstanceRunning(const QString& settingsFile);
 
 // True while this copy holds the lock.
 bool HoldsInstanceLock();
@@ -39,8 +41,9 @@ void SetInstanceMainWindow(QWidget* window);
 // Closes and removes the socket and releases the lock.
 void ReleaseInstanceLock();
 
-// The key of this program directory's instance lock (for tests and messages).
-QString InstanceKey();
+// The key of the instance lock of the copies that use `settingsFile` (for
+// tests and messages).
+QString InstanceKey(const QString& settingsFile);
 
 // The private directory that holds the lock and the socket; empty when there
 // is none that is safe to use.

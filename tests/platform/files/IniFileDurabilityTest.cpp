@@ -55,6 +55,50 @@ class IniFileDurabilityTest : public QObject {
     QCOMPARE(Get(Path()), QByteArray("; mine\r\n[S]\r\nA=1\r\nB=2\r\n"));
   }
 
+  // Whether a write could replace the file, which decides whether a file
+  // beside the program is used where it stands; a seed copies another file
+  // once, byte for byte, and never over an existing one.
+  void whatCanBeReplacedAndWhatSeeds_data() {
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<bool>("replaceable");
+    QTest::newRow("missing") << "missing" << false;
+    QTest::newRow("writable") << "writable" << true;
+    QTest::newRow("read-only file") << "0444" << false;
+    QTest::newRow("read-only folder") << "folder 0555" << false;
+    QTest::newRow("link to a writable file") << "link" << true;
+    QTest::newRow("link that leads nowhere") << "dangling" << false;
+  }
+  void whatCanBeReplacedAndWhatSeeds() {
+    QFETCH(QString, what);
+    QFETCH(bool, replaceable);
+    const QByteArray text = "; kept\r\n[S]\r\nA=1\r\n";
+    if (what == QLatin1String("link") || what == QLatin1String("dangling")) {
+      if (what == QLatin1String("link")) Put(dir_->filePath(QStringLiteral("real.ini")), text);
+      QVERIFY(QFile::link(dir_->filePath(QStringLiteral("real.ini")), Path()));
+    } else if (what != QLatin1String("missing")) {
+      Put(Path(), text);
+    }
+    if (what == QLatin1String("0444")) QCOMPARE(::chmod(QFile::encodeName(Path()).constData(), 0444), 0);
+    if (what == QLatin1String("folder 0555"))
+      QCOMPARE(::chmod(QFile::encodeName(dir_->path()).constData(), 0555), 0);
+    QCOMPARE(TIniFile(Path()).CanReplace(), replaceable);
+    ::chmod(QFile::encodeName(dir_->path()).constData(), 0700);
+
+    QTemporaryDir other;
+    TIniFile copy(other.filePath(QStringLiteral("copy.ini")));
+    const bool readable = what != QLatin1String("missing") && what != QLatin1String("dangling");
+    QCOMPARE(copy.SeedFrom(Path()), readable);
+    QCOMPARE(Get(copy.FileName()), readable ? text : QByteArray());
+    QCOMPARE(copy.ReadString(QStringLiteral("S"), QStringLiteral("A"), QString()),
+             readable ? QStringLiteral("1") : QString());
+    if (readable) {
+      QCOMPARE(TIniFile(copy.FileName()).CanReplace(), true);  // a copy of a read-only file is the user's
+      copy.WriteString(QStringLiteral("S"), QStringLiteral("A"), QStringLiteral("2"));
+      QVERIFY(!copy.SeedFrom(Path()));
+      QCOMPARE(Get(copy.FileName()), QByteArray("; kept\r\n[S]\r\nA=2\r\n"));
+    }
+  }
+
   void placesThatCannotHoldTheFile_data() {
     QTest::addColumn<QString>("what");
     QTest::newRow("directory is a regular file") << "notadir/kelpdock.ini";

@@ -98,11 +98,9 @@ class SingleInstanceTest : public QObject {
     QTemporaryDir dir;
     const QString program = CopyProgramInto(dir);
     QVERIFY(!program.isEmpty());
-    TFixedProgramPath path(program);
-    ScopedOverride<IProgramPath> seam(path);
-
-    // This test process is the running copy of that program directory.
-    QVERIFY(!PreviousInstanceRunning());
+    // This test process is the running copy that uses the file that program
+    // finds for itself.
+    QVERIFY(!PreviousInstanceRunning(LocateSettings(dir.path(), QString()).File));
     QWidget window;
     window.setWindowTitle(QStringLiteral("running copy"));
     window.showMinimized();
@@ -128,6 +126,37 @@ class SingleInstanceTest : public QObject {
     ReleaseInstanceLock();
   }
 
+  // Copies give way to each other exactly when they use the same settings
+  // file, wherever the programs stand.
+  void copiesOfOneSettingsFileRunOnce() {
+    QTemporaryDir dir, otherDir, files;
+    const QString program = CopyProgramInto(dir);
+    const QString other = CopyProgramInto(otherDir);
+    QVERIFY(!program.isEmpty() && !other.isEmpty());
+    const QString first = files.filePath(QStringLiteral("first.ini"));
+    const QString second = files.filePath(QStringLiteral("second.ini"));
+    QProcess running, alsoRunning, same;
+    for (QProcess* p : {&running, &alsoRunning, &same}) p->setProcessEnvironment(Headless());
+    running.start(program, {QStringLiteral("--settings"), first});
+    alsoRunning.start(program, {QStringLiteral("--settings=") + second});
+    QVERIFY(running.waitForStarted() && alsoRunning.waitForStarted());
+    // The first copy holds its lock by the time it listens.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(InstanceDirectory() + QLatin1Char('/') + InstanceKey(first) +
+                                               QStringLiteral(".socket")),
+                             10000);
+    same.start(other, {QStringLiteral("-settings"), first});
+    QVERIFY(same.waitForFinished(10000));
+    QCOMPARE(same.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(same.exitCode(), 0);
+    QCOMPARE(running.state(), QProcess::Running);
+    QCOMPARE(alsoRunning.state(), QProcess::Running);
+    for (QProcess* p : {&running, &alsoRunning}) {
+      p->kill();
+      p->waitForFinished();
+    }
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("kelpdock.ini"))));
+  }
+
   // The lock and the socket stand together in the private runtime directory,
   // nothing lands in the shared temporary folder, and the socket goes with us.
   void lockAndSocketLiveInTheRuntimeDirectoryAndGoWithUs() {
@@ -135,15 +164,14 @@ class SingleInstanceTest : public QObject {
     TScopedEnv env;
     env.Set("XDG_RUNTIME_DIR", runtime.path());
     env.Set("TMPDIR", shared.path());
-    TFixedProgramPath path(programDir.filePath(QStringLiteral("kelpdock")));
-    ScopedOverride<IProgramPath> seam(path);
+    const QString settings = programDir.filePath(QStringLiteral("kelpdock.ini"));
 
-    QVERIFY(!PreviousInstanceRunning());
+    QVERIFY(!PreviousInstanceRunning(settings));
     QVERIFY(HoldsInstanceLock());
     QCOMPARE(InstanceListenError(), QString());
     QCOMPARE(InstanceDirectory(), runtime.path());
-    const QString socket = runtime.filePath(InstanceKey() + QStringLiteral(".socket"));
-    QVERIFY(S_ISREG(ModeOf(runtime.filePath(InstanceKey() + QStringLiteral(".lock")))));
+    const QString socket = runtime.filePath(InstanceKey(settings) + QStringLiteral(".socket"));
+    QVERIFY(S_ISREG(ModeOf(runtime.filePath(InstanceKey(settings) + QStringLiteral(".lock")))));
     QVERIFY(S_ISSOCK(ModeOf(socket)));
     QCOMPARE(Contents(shared.path()), QStringList());
 
@@ -155,7 +183,7 @@ class SingleInstanceTest : public QObject {
     QCOMPARE(ModeOf(socket), mode_t(0));
 
     // A socket left by a copy that crashed is replaced by the next one.
-    QVERIFY(!PreviousInstanceRunning());
+    QVERIFY(!PreviousInstanceRunning(settings));
     QVERIFY(S_ISSOCK(ModeOf(socket)));
     ReleaseInstanceLock();
     QCOMPARE(ModeOf(socket), mode_t(0));
@@ -167,12 +195,11 @@ class SingleInstanceTest : public QObject {
     QTemporaryDir runtime, programDir;
     TScopedEnv env;
     env.Set("XDG_RUNTIME_DIR", runtime.path());
-    TFixedProgramPath path(programDir.filePath(QStringLiteral("kelpdock")));
-    ScopedOverride<IProgramPath> seam(path);
-    const QString socket = runtime.filePath(InstanceKey() + QStringLiteral(".socket"));
+    const QString settings = programDir.filePath(QStringLiteral("kelpdock.ini"));
+    const QString socket = runtime.filePath(InstanceKey(settings) + QStringLiteral(".socket"));
     QVERIFY(QDir().mkdir(socket));
 
-    QVERIFY(!PreviousInstanceRunning());
+    QVERIFY(!PreviousInstanceRunning(settings));
     QVERIFY(HoldsInstanceLock());
     QVERIFY2(InstanceListenError().startsWith(socket + QStringLiteral(": ")),
              qPrintable(InstanceListenError()));
@@ -206,8 +233,7 @@ class SingleInstanceTest : public QObject {
         shared.filePath(QStringLiteral("runtime-") + QString::fromLocal8Bit(::getpwuid(::getuid())->pw_name));
     QVERIFY(QDir().mkdir(qtRuntime));
     QVERIFY(::chmod(QFile::encodeName(qtRuntime).constData(), 0777) == 0);
-    TFixedProgramPath path(programDir.filePath(QStringLiteral("kelpdock")));
-    ScopedOverride<IProgramPath> seam(path);
+    const QString settings = programDir.filePath(QStringLiteral("kelpdock.ini"));
 
     const QString fallback = shared.filePath(QStringLiteral("kelpdock-") + QString::number(::getuid()));
     const QByteArray native = QFile::encodeName(fallback);
@@ -226,12 +252,12 @@ class SingleInstanceTest : public QObject {
       QCOMPARE(::chown(native.constData(), 65534, 65534), 0);
     }
 
-    QVERIFY(!PreviousInstanceRunning());
+    QVERIFY(!PreviousInstanceRunning(settings));
     QCOMPARE(HoldsInstanceLock(), used);
     if (used) {
       QCOMPARE(InstanceDirectory(), fallback);
       QCOMPARE(int(ModeOf(fallback) & 07777), 0700);
-      QVERIFY(S_ISREG(ModeOf(fallback + QLatin1Char('/') + InstanceKey() + QStringLiteral(".lock"))));
+      QVERIFY(S_ISREG(ModeOf(fallback + QLatin1Char('/') + InstanceKey(settings) + QStringLiteral(".lock"))));
     } else {
       QCOMPARE(InstanceDirectory(), QString());
       const QString real =
