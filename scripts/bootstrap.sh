@@ -14,6 +14,7 @@ packages=(
   xvfb xauth x11-utils imagemagick libxcb1-dev libxcb-xkb-dev openbox
   xdg-utils file
   desktop-file-utils
+  at-spi2-core python3-pyatspi
 )
 
 missing=()
