@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the default
-# build, then the sanitizer build, then each fuzz target for a bounded time.
+# build, then the sanitizer build, then each fuzz target for a bounded time,
+# then the Debian package and its checks (a release build of the program
+# alone, in build/package).
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/bootstrap.sh
@@ -14,3 +16,6 @@ for preset in default asan; do
 done
 
 ./scripts/run-fuzzers.sh
+
+echo "== package"
+./scripts/check-package.sh

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Start-up to the first painted toolbar with 100 entries whose icons come from
-# PE files, against a bare Qt program that shows one empty window: whole
-# processes, interleaved in the same run, on the offscreen platform and (when
-# Xvfb is there) on a private X server. Reports the median wall time, CPU time
-# and peak memory of each and how they compare with the aim (at most 1.3 times the
-# time, at most 10 MB more memory). It measures; it never fails a build.
+# PE files, against a bare Qt program that shows one empty window of the
+# toolbar's size; then the Options dialog opened on that toolbar, from its
+# making to its first paint, against a dialog of its size holding a 100-row
+# list. Whole processes, interleaved in the same run, on the offscreen platform
+# and (when Xvfb is there) on a private X server. Reports the median wall
+# time, CPU time and peak memory of each and their ratios to the floor, pair by
+# pair. It measures; it never fails a build.
 # Usage: bench/startup.sh [build-dir] [runs] [entries]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,10 +19,13 @@ if ! [[ "$entries" =~ ^[0-9]+$ ]] || [ "$entries" -gt 100 ]; then
   exit 1
 fi
 
-cmake --build "$build" --target startup_kelpdock startup_bare startup_runner kd_generated_resources -j 6 >/dev/null
+cmake --build "$build" --target startup_kelpdock startup_bare startup_options bench_floors startup_runner \
+  kd_generated_resources -j 5 >/dev/null
 kelpdock="$build/bench/startup_kelpdock"
 bare="$build/bench/startup_bare"
 runner="$build/bench/startup_runner"
+options="$build/bench/startup_options"
+floors="$build/bench/bench_floors"
 library="$build/bin/KDICOLIB.DLL"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kd-bench-startup.XXXXXX")
@@ -52,6 +57,9 @@ bench_platform() {
   echo "$1, whole processes, interleaved:"
   QT_QPA_PLATFORM=$1 XDG_RUNTIME_DIR="$work/runtime" "$runner" "$runs" expect=buttons="$entries" \
     "bare Qt window" "$bare" -- "kelpdock toolbar" "$kelpdock" "$dir"
+  echo "$1, the Options dialog opened on the toolbar:"
+  QT_QPA_PLATFORM=$1 XDG_RUNTIME_DIR="$work/runtime" "$runner" "$runs" \
+    "100-row list dialog" "$floors" options -- "kelpdock Options" "$options" "$dir"
   if ! cmp -s "$dir/kelpdock.ini" "$work/kelpdock.ini.orig"; then
     echo "  note: start-up changed kelpdock.ini" >&2
   fi

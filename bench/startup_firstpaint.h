@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 
 class TStartupClock {
@@ -27,6 +28,26 @@ class TStartupClock {
 
  private:
   QElapsedTimer clock_;
+};
+
+// Wall and CPU time (every thread of the process: the display connection's
+// reader too) of one stretch, told as "name_ms" and "name_cpu_ms".
+class TStretchClock {
+ public:
+  TStretchClock() : cpu0_(CpuMs()) { wall_.start(); }
+  void Tell(const char* name) const {
+    std::printf("%s_ms=%.3f\n%s_cpu_ms=%.3f\n", name, double(wall_.nsecsElapsed()) / 1e6, name,
+                CpuMs() - cpu0_);
+  }
+  static double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+  }
+
+ private:
+  QElapsedTimer wall_;
+  double cpu0_;
 };
 
 // A dialog during start-up (too many entries, a missing program, no icon)
@@ -62,9 +83,10 @@ class TEndOnDialog final : public QObject {
 
 class TQuitOnFirstPaint final : public QObject {
  public:
-  // `painted` runs once, after the first paint pass, before the process ends.
-  TQuitOnFirstPaint(QWidget* window, std::function<void()> painted)
-      : window_(window), painted_(std::move(painted)) {
+  // `painted` runs once, after the first paint pass, before the process ends
+  // (or, with quit false, before it goes on).
+  TQuitOnFirstPaint(QWidget* window, std::function<void()> painted, bool quit = true)
+      : window_(window), painted_(std::move(painted)), quit_(quit) {
     qApp->installEventFilter(this);
     QTimer::singleShot(30000, qApp, [] {
       std::fprintf(stderr, "no paint within 30 s\n");
@@ -80,7 +102,7 @@ class TQuitOnFirstPaint final : public QObject {
       QTimer::singleShot(0, qApp, [this] {
         painted_();
         std::fflush(stdout);
-        QApplication::quit();
+        if (quit_) QApplication::quit();
       });
     }
     return false;
@@ -89,5 +111,6 @@ class TQuitOnFirstPaint final : public QObject {
  private:
   QWidget* window_;
   std::function<void()> painted_;
+  bool quit_;
   bool seen_ = false;
 };

@@ -1,12 +1,15 @@
 // Runs two programs in turn, each as a whole process, and compares their
 // median wall time, CPU time and peak memory (the child's own rusage, from its
-// start to its end). Used by bench/startup.sh; it reports, it never judges a
-// build.
+// start to its end). Used by the start-up and dialog benchmarks; it reports,
+// it never judges a build.
 //
 // Usage: startup_runner RUNS NAME1 CMD1... -- NAME2 CMD2...
-// The second program is compared against the first. Lines "name_ms=value" a
-// program prints are reported as medians too; "expect=TEXT" after RUNS makes
-// every run of the second program print a line TEXT.
+// The second program is compared against the first, the floor: each ratio is
+// the median of the ratios of the runs taken side by side, so that a machine
+// whose speed drifts during the run still compares like with like. Lines
+// "name_ms=value" a program prints are reported as medians too, and as ratios
+// where both programs print them; "expect=TEXT" after RUNS makes every run of
+// the second program print a line TEXT.
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -17,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -157,12 +161,32 @@ int main(int argc, char** argv) {
 
   std::printf("median of %d runs:\n", runs);
   for (const TProgram& program : programs) program.Print();
-  const double ratio = programs[1].MedianOf(&TSample::wallMs) / programs[0].MedianOf(&TSample::wallMs);
-  const double cpuRatio = programs[1].MedianOf(&TSample::cpuMs) / programs[0].MedianOf(&TSample::cpuMs);
+  const auto pairRatio = [&programs](const std::function<double(const TSample&)>& figure) {
+    std::vector<double> ratios;
+    for (size_t r = 0; r < programs[0].samples.size(); ++r) {
+      const double floor = figure(programs[0].samples[r]);
+      if (floor > 0) ratios.push_back(figure(programs[1].samples[r]) / floor);
+    }
+    return Median(ratios);
+  };
   const double extraMb =
       (programs[1].MedianOf(&TSample::peakKb) - programs[0].MedianOf(&TSample::peakKb)) / 1024;
-  std::printf(
-      "  wall time %.2fx (aim <= 1.30x: %s), CPU time %.2fx, peak memory %+.1f MB (aim <= +10 MB: %s)\n",
-      ratio, ratio <= 1.3 ? "met" : "MISSED", cpuRatio, extraMb, extraMb <= 10 ? "met" : "MISSED");
+  std::printf("  against the floor, pair by pair: wall time %.2fx, CPU time %.2fx, peak memory %+.1f MB\n",
+              pairRatio([](const TSample& s) { return s.wallMs; }),
+              pairRatio([](const TSample& s) { return s.cpuMs; }), extraMb);
+  if (!programs[0].samples.empty()) {
+    for (const auto& [phase, value] : programs[0].samples.front().phases) {
+      const std::string name = phase;
+      const auto of = [&name](const TSample& s) {
+        for (const auto& [n, v] : s.phases) {
+          if (n == name) return v;
+        }
+        return -1.0;
+      };
+      if (of(programs[1].samples.front()) >= 0) {
+        std::printf("  %s: %.2fx\n", name.c_str(), pairRatio(of));
+      }
+    }
+  }
   return 0;
 }

@@ -14,6 +14,8 @@ packages=(
   xvfb xauth x11-utils imagemagick libxcb1-dev libxcb-xkb-dev openbox
   xdg-utils file
   desktop-file-utils
+  dpkg-dev lintian appstream
+  dbus-daemon python3-dbusmock
   at-spi2-core python3-pyatspi
 )
 

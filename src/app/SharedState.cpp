@@ -68,6 +68,7 @@ TText SearchAppFile;
 TText DriveLetters;
 
 TText EditAppFile;
+TText EditAppProgramFile;
 int16_t EditAppIconIndex;
 TText EditAppCaption;
 TText EditAppCommandLine;
@@ -151,6 +152,7 @@ void InitSharedState() {
   DriveLetters = "";
 
   EditAppFile = "";
+  EditAppProgramFile = "";
   EditAppIconIndex = 0;
   EditAppCaption = "";
   EditAppCommandLine = "";

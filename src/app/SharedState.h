@@ -93,6 +93,10 @@ extern TText DriveLetters;
 
 // Entry edit buffers shared by the Options and Modify dialogs.
 extern TText EditAppFile;
+// The entry's own program file (its AppFileName), which the command-line box
+// of Modify shows; EditAppFile is where its icons come from, a library maybe.
+// Empty: the icon source is the program.
+extern TText EditAppProgramFile;
 extern int16_t EditAppIconIndex;
 extern TText EditAppCaption;
 extern TText EditAppCommandLine;
@@ -102,7 +106,7 @@ extern TText NewAppCaption;
 extern TText NewAppCommandLine;
 extern TText NewAppWindowStyle;
 // The program the command-line box of Modify now names, when it no longer
-// begins with EditAppFile; empty when the entry keeps its program file.
+// begins with the program it showed; empty when the entry keeps its program file.
 extern TText NewAppFile;
 
 // The caption shown by the removal confirmation.

@@ -40,6 +40,7 @@
 #include <QListWidget>
 
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -226,6 +227,8 @@ void TOptionsDlg::ConnectHandlers() {
   ui_->TabSet->OnClick = [this](QObject* /*sender*/) { TabSetClick(); };
   ui_->Notebook->OnPageChanged = [this](QObject* /*sender*/) { NotebookPageChanged(); };
   connect(ui_->COMMPORTComboBox, &QComboBox::currentTextChanged, this, Guarded([this] { ShowPortDevice(); }));
+  // What the network manager knows may arrive while the dialog is up.
+  WhenCommServicesChange(this, Guarded([this] { ShowPortDevice(); }));
 }
 
 void TOptionsDlg::FormCreate() {
@@ -299,12 +302,32 @@ void TOptionsDlg::EnableTimerBarSettings(bool enabled) {
   }
 }
 
-// The combo's hint names the device the port stands for on this machine.
+// The combo's hint names the device the port stands for on this machine, or
+// the network connection it follows.
 void TOptionsDlg::ShowPortDevice() {
   const QString name = StoredPortName(ui_->COMMPORTComboBox->currentText());
   const QString device = CommDevicePath(name);
   QString hint;
-  if (device.isEmpty()) {
+  if (const std::optional<QString> connection = CommNetworkConnection(name)) {
+    hint = name + QStringLiteral(" follows the NetworkManager connection \"") + *connection +
+           QStringLiteral("\"");
+    switch (connection->isEmpty() ? TConnectionKnown::Unknown : CommConnectionKnown(*connection)) {
+      case TConnectionKnown::Known:
+        hint += QStringLiteral(", which NetworkManager knows: the port is in use while it is activated.");
+        break;
+      case TConnectionKnown::Unknown:
+        hint +=
+            QStringLiteral(", which NetworkManager does not know: the timer bar will never see it in use.");
+        break;
+      case TConnectionKnown::NoService:
+        hint +=
+            QStringLiteral(", but NetworkManager is not running: the timer bar will never see it in use.");
+        break;
+      case TConnectionKnown::Asking:
+        hint += QStringLiteral(" (NetworkManager is being asked about it).");
+        break;
+    }
+  } else if (device.isEmpty()) {
     hint = name + QStringLiteral(" is no port name: the timer bar will never see it in use.");
   } else if (!QFileInfo::exists(device)) {
     hint =

@@ -20,8 +20,10 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QMenu>
 #include <QPointer>
+#include <QTimer>
 
 #include <limits>
 
@@ -35,7 +37,16 @@ constexpr int kCheckIntervalMs = 500;
 bool ManualReset() { return TimerBarCounterResetMode == 1; }
 bool AlwaysShown() { return TimerDisplayMode == 0 && UseTimerBar == 0; }
 
-int32_t ReadLastMSec() { return IniFile->ReadInteger(kTimerBar, kLastMSec, 0); }
+// The stored total; a negative one (edited by hand) counts as 0.
+int32_t ReadLastMSec() {
+  const int32_t stored = IniFile->ReadInteger(kTimerBar, kLastMSec, 0);
+  if (stored < 0) {
+    qWarning("kelpdock: %s=%d in [%s] is negative; the counter starts from 0", qPrintable(kLastMSec), stored,
+             qPrintable(kTimerBar));
+    return 0;
+  }
+  return stored;
+}
 
 // The counter shown. A total beyond the 32-bit range stays at its limit
 // rather than turning negative.
@@ -57,6 +68,18 @@ int32_t RunningShownMSec() {
 }
 
 QString TimeOfDay() { return LongTimeText(Clock().Now().time()); }
+
+// Marks a handler of the bar that runs a nested event loop.
+class TNestedLoop {
+ public:
+  explicit TNestedLoop(int& count) : count_(count) { ++count_; }
+  ~TNestedLoop() { --count_; }
+  TNestedLoop(const TNestedLoop&) = delete;
+  TNestedLoop& operator=(const TNestedLoop&) = delete;
+
+ private:
+  int& count_;
+};
 
 QAction* ToolBarItem(QWidget* toolbar, const char* name) {
   return toolbar != nullptr ? toolbar->findChild<QAction*>(QString::fromLatin1(name)) : nullptr;
@@ -102,7 +125,6 @@ TTimeConectDlg::TTimeConectDlg(QWidget* owner)
     : QWidget(owner, Qt::Dialog), ui_(std::make_unique<Ui::TimeConectDlg>()) {
   ui_->setupUi(this);
   setObjectName(QStringLiteral("TimeConectDlg"));
-  setAttribute(Qt::WA_DeleteOnClose);
   setAutoFillBackground(true);
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));  // clSilver
@@ -288,7 +310,8 @@ void TTimeConectDlg::CommPortCheckTimerTimer(QObject* /*sender*/) {
     OnlineCounting = false;
     WriteLastMSec();
   }
-  setWindowTitle(ManualReset() ? CounterText(RunningShownMSec()) : TimeOfDay());
+  // Not counting: the stored total exactly, as the next start shows it.
+  setWindowTitle(ManualReset() ? CounterText(ShownMSec()) : TimeOfDay());
   Application().SetTitle(ProductTitle);
   red->setActiveLight(TGraphicLight::alRed);
   red->setDarkLite(false);
@@ -334,8 +357,15 @@ void TTimeConectDlg::Options1Click(QObject* /*sender*/) {
   struct TClearFlag {
     ~TClearFlag() { OptionsFromTimerBar = false; }
   } clearFlag;
-  toolbar->RunOptions();
+  {
+    const TNestedLoop nested(nestedLoops_);
+    toolbar->RunOptions();
+  }
   OptionsFromTimerBar = false;
+  if (closed_) {
+    DeleteWhenSafe();
+    return;
+  }
   if (self == nullptr || !TimerBarOpen || TimerBarWindow != this || isHidden()) {
     return;
   }
@@ -348,9 +378,15 @@ void TTimeConectDlg::Options1Click(QObject* /*sender*/) {
 void TTimeConectDlg::ResetTimer1Click(QObject* /*sender*/) {
   ResetPrompt = "Are you sure you want to reset the counter?";
   {
+    const TNestedLoop nested(nestedLoops_);
     TAskUserResetCounterDlg dialog(this);
     CenterOnScreen(dialog);
     ShowModal(dialog);
+  }
+  // A bar closed while the question was open has nothing left to reset.
+  if (closed_) {
+    DeleteWhenSafe();
+    return;
   }
   if (DialogChoice != 1) {
     return;
@@ -370,6 +406,36 @@ void TTimeConectDlg::ExitKelpdock1Click(QObject* /*sender*/) { EndProgram(0); }
 void TTimeConectDlg::closeEvent(QCloseEvent* event) {
   RunGuarded([this] { FormClose(); });
   event->accept();
+  closed_ = true;
+  if (TimerBarWindow == this) {
+    TimerBarWindow = nullptr;
+  }
+  DeleteWhenSafe();
+}
+
+// A dialog of the bar (its question, an error box it owns) lives on the stack
+// of whoever runs it: deleting the bar under that loop would delete the
+// dialog and return into a window that is gone.
+bool TTimeConectDlg::InNestedLoop() const { return nestedLoops_ > 0 || !findChildren<QDialog*>().isEmpty(); }
+
+void TTimeConectDlg::DeleteWhenSafe() {
+  if (!InNestedLoop()) {
+    if (reaper_ != nullptr) {
+      reaper_->stop();
+    }
+    deleteLater();
+    return;
+  }
+  if (reaper_ == nullptr) {
+    reaper_ = new QTimer(this);
+    reaper_->setInterval(50);
+    connect(reaper_, &QTimer::timeout, this, [this] {
+      if (!InNestedLoop()) {
+        DeleteWhenSafe();
+      }
+    });
+  }
+  reaper_->start();
 }
 
 // ---------------------------------------------------------------------------

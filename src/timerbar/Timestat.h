@@ -7,6 +7,7 @@
 
 class QAction;
 class QMenu;
+class QTimer;
 class TChrono;
 class TGraphicLight;
 class TPanelClock;
@@ -60,6 +61,14 @@ class TTimeConectDlg final : public QWidget {
   void ShowCounter();
   void WriteLastMSec();
   void SavePosition();
+  // A closed bar goes once no nested event loop of its own is on the stack.
+  bool InNestedLoop() const;
+  void DeleteWhenSafe();
+
+  // The bar's own handlers now waiting in a nested event loop.
+  int nestedLoops_ = 0;
+  bool closed_ = false;
+  QTimer* reaper_ = nullptr;
 
   std::unique_ptr<Ui::TimeConectDlg> ui_;
   QMenu* popupMenu1_ = nullptr;

@@ -66,10 +66,6 @@ TEntryButton* TEntryMover::ButtonOf(QObject* object) const {
   return nullptr;
 }
 
-int TEntryMover::PositionOf(const TEntryButton* button) const {
-  return int(StripButtons(toolbar_.Strip).indexOf(button)) + 1;
-}
-
 bool TEntryMover::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::ChildAdded: {
@@ -80,8 +76,16 @@ bool TEntryMover::eventFilter(QObject* watched, QEvent* event) {
           (watched->isWidgetType() && strip->isAncestorOf(static_cast<QWidget*>(watched)))) {
         Watch(static_cast<QChildEvent*>(event)->child());
       }
+      if (watched == strip) {
+        surveyed_ = false;
+      }
       break;
     }
+    case QEvent::ChildRemoved:
+      if (watched == toolbar_.Strip) {
+        surveyed_ = false;
+      }
+      break;
     case QEvent::ContextMenu:
       // No pop-up menu in the middle of a move: it would take the release.
       return moving_;
@@ -146,6 +150,7 @@ bool TEntryMover::eventFilter(QObject* watched, QEvent* event) {
 
 void TEntryMover::StartMove() {
   moving_ = true;
+  surveyed_ = false;
   pressed_->setDown(false);        // no click at the release
   qApp->installEventFilter(this);  // Escape reaches us wherever the focus is
   QApplication::setOverrideCursor(Qt::ClosedHandCursor);
@@ -160,7 +165,20 @@ void TEntryMover::EndMove() {
   QApplication::restoreOverrideCursor();
 }
 
-TEntryMover::TTarget TEntryMover::TargetAt(QPoint global, int& place) const {
+// The strip's buttons change only when it is rebuilt: the place of the
+// moved button and their count are looked up once, not at every move.
+void TEntryMover::Survey() {
+  if (surveyed_) {
+    return;
+  }
+  const QList<TEntryButton*> buttons = StripButtons(toolbar_.Strip);
+  count_ = int(buttons.size());
+  from_ = int(buttons.indexOf(pressed_.data())) + 1;
+  surveyed_ = true;
+}
+
+TEntryMover::TTarget TEntryMover::TargetAt(QPoint global, int& place) {
+  Survey();
   place = 0;
   const QRect frame = toolbar_.Window->frameGeometry();
   if (!frame.adjusted(-RemoveMargin, -RemoveMargin, RemoveMargin, RemoveMargin).contains(global)) {
@@ -168,7 +186,7 @@ TEntryMover::TTarget TEntryMover::TargetAt(QPoint global, int& place) const {
   }
   const QWidget* pedestal = toolbar_.StripFrame;
   const QPoint inPedestal = pedestal->mapFromGlobal(global);
-  const int count = int(StripButtons(toolbar_.Strip).size());
+  const int count = count_;
   // Outside the toolbar but within the margin, or beside the strip: no place.
   if (count == 0 || inPedestal.x() < 0 || inPedestal.x() >= pedestal->width() || !frame.contains(global)) {
     return TTarget::None;
@@ -181,14 +199,20 @@ TEntryMover::TTarget TEntryMover::TargetAt(QPoint global, int& place) const {
 void TEntryMover::Track(QPoint global) {
   lastAt_ = global;
   int place = 0;
-  const int from = PositionOf(pressed_);
-  if (TargetAt(global, place) != TTarget::Place || place == from) {
+  const TTarget target = TargetAt(global, place);
+  const int from = from_;
+  if (target != TTarget::Place || place == from) {
     mark_->hide();
     return;
   }
-  // The mark stands in the gap the button will go into.
+  // The mark stands in the gap the button will go into; most moves leave it
+  // there, and then nothing is to be drawn anew.
   const int gap = place > from ? place * kPitch : (place - 1) * kPitch;
-  mark_->setGeometry(std::max(gap - 2, 0), 0, 4, toolbar_.Strip->height());
+  const QRect at(std::max(gap - 2, 0), 0, 4, toolbar_.Strip->height());
+  if (mark_->isVisible() && mark_->geometry() == at) {
+    return;
+  }
+  mark_->setGeometry(at);
   mark_->show();
   mark_->raise();
 }
@@ -209,16 +233,19 @@ void TEntryMover::ScrollTick() {
   }
   if (at.x() < ScrollEdge) {
     toolbar_.ScrollStep(false);
+    surveyed_ = false;
   } else if (at.x() >= pedestal->width() - ScrollEdge) {
     toolbar_.ScrollStep(true);
+    surveyed_ = false;
   }
   Track(lastAt_);
 }
 
 void TEntryMover::Drop(QPoint global) {
-  const int from = PositionOf(pressed_);
+  surveyed_ = false;
   int place = 0;
   const TTarget target = TargetAt(global, place);
+  const int from = from_;
   EndMove();
   pressed_ = nullptr;
   if (from < 1) {

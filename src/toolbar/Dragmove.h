@@ -50,8 +50,8 @@ class TEntryMover final : public QObject {
   void EndMove();
   void Drop(QPoint global);
   void ScrollTick();
-  TTarget TargetAt(QPoint global, int& place) const;
-  int PositionOf(const TEntryButton* button) const;
+  void Survey();
+  TTarget TargetAt(QPoint global, int& place);
 
   TToolBarHost& toolbar_;
   QPointer<TEntryButton> pressed_;
@@ -59,6 +59,11 @@ class TEntryMover final : public QObject {
   QPoint lastAt_;
   bool moving_ = false;
   bool swallowRelease_ = false;
+  // The moved button's place (1-based, 0 when gone) and the buttons' count,
+  // as last surveyed.
+  bool surveyed_ = false;
+  int from_ = 0;
+  int count_ = 0;
   QTimer scroll_;
   QFrame* mark_ = nullptr;
 };

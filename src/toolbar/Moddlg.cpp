@@ -33,13 +33,24 @@ TModNewAppDlg::TModNewAppDlg(QWidget* owner) : QDialog(owner), ui_(std::make_uni
 
 TModNewAppDlg::~TModNewAppDlg() = default;
 
+namespace {
+
+// What the command-line box shows in front of the parameters: the program,
+// never the icon library the entry's icons may come from.
+QString ShownProgram() { return EditAppProgramFile.isEmpty() ? EditAppFile.str() : EditAppProgramFile.str(); }
+
+}  // namespace
+
 void TModNewAppDlg::FormCreate() {
+  // Where the icons come from is decided anew for each opening: a library
+  // chosen for the entry modified before must not reach this one.
+  UseDefaultIconLib = false;
   ui_->NewAppIconListBox->SetFileName(EditAppFile);
   ui_->DefaultFileFilterComboBox->clear();
   ui_->DefaultFileFilterComboBox->addItem(DefaultIconLibFileName);
   ui_->DefaultFileFilterComboBox->setCurrentIndex(0);
   ui_->NewAppCaptionText->setText(EditAppCaption);
-  ui_->CommandLineEdit->setText(EditAppFile.str() + EditAppCommandLine.str());
+  ui_->CommandLineEdit->setText(ShownProgram() + EditAppCommandLine.str());
   if (EditAppWindowStyle == "Normal") {
     ui_->AppWindowStyleComboBox->setCurrentIndex(0);
   } else if (EditAppWindowStyle == "Maximized") {
@@ -118,7 +129,7 @@ void TModNewAppDlg::ChangeDefaultLib_BtnClick() {
 
 void TModNewAppDlg::Use_BtnClick() {
   const TCommandLineBox box =
-      ReadCommandLineBox(ui_->CommandLineEdit->text(), EditAppFile, EditAppCommandLine);
+      ReadCommandLineBox(ui_->CommandLineEdit->text(), ShownProgram(), EditAppCommandLine);
   if (!box.Valid) {
     MessageBox(this, box.Message, ProductTitle, MB_OK | MB_ICONEXCLAMATION);
     ui_->CommandLineEdit->setFocus();
@@ -164,6 +175,7 @@ void ReadEntryForModify(int k) {
   const QString section = AppSectionName(k);
   TIniFile& ini = *IniFile;
   const QString library = ini.ReadString(section, QStringLiteral("AppFileDefaultLibName"), QString());
+  EditAppProgramFile = ini.ReadString(section, QStringLiteral("AppFileName"), QString());
   if (library.isEmpty()) {
     EditAppFile = ini.ReadString(section, QStringLiteral("AppFileName"), QString());
   } else {

@@ -9,7 +9,8 @@ class ModNewAppDlg;
 }
 
 // Changes one entry. The caller fills EditAppFile (the entry's icon source
-// file), EditAppCaption, EditAppCommandLine, EditAppWindowStyle and
+// file), EditAppProgramFile (its program, shown in the command-line box),
+// EditAppCaption, EditAppCommandLine, EditAppWindowStyle and
 // EditAppIconIndex, shows the dialog, and reads back DialogChoice (1 Apply,
 // 0 Cancel), NewAppCaption, NewAppCommandLine, NewAppWindowStyle,
 // NewAppIconIndex, UseDefaultIconLib and NewAppFile (the entry's new program

@@ -2,6 +2,7 @@
 
 #include "app/SharedState.h"
 #include "platform/base/Paths.h"
+#include "platform/base/RegularFile.h"
 #include "platform/base/Seam.h"
 #include "platform/base/Text.h"
 #include "platform/system/Drives.h"
@@ -52,12 +53,11 @@ bool ReadShortcutData(const QString& path, QByteArray& data) {
   if (path.isEmpty() || path.contains(QChar(0))) {
     return false;
   }
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd = OpenRegularFile(path);
   if (fd < 0) {
     return false;
   }
-  struct stat st {};
-  const off_t size = (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) ? ::lseek(fd, 0, SEEK_END) : -1;
+  const off_t size = ::lseek(fd, 0, SEEK_END);
   if (size < 0 || ::lseek(fd, 0, SEEK_SET) != 0) {
     ::close(fd);
     return false;

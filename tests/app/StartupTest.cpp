@@ -125,8 +125,10 @@ class StartupTest : public QObject {
     }
     const QString file = folder + QStringLiteral("/kelpdock.ini");
     QCOMPARE(IniFile->FileName(), file);
-    // The folder is the user's alone; the first start wrote no file but the seed.
+    // The folder is the user's alone, and so is a ~/.config made for it; the
+    // first start wrote no file but the seed.
     QCOMPARE(int(ModeOf(folder) & 07777), 0700);
+    if (!xdgConfigHome) QCOMPARE(int(ModeOf(config_->path() + QStringLiteral("/.config")) & 07777), 0700);
     QCOMPARE(Get(file), beside.isEmpty() ? QByteArray() : besideText);
     QCOMPARE(QFileInfo::exists(file), !beside.isEmpty());
     SavePreferences();

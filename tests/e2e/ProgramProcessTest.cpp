@@ -333,6 +333,33 @@ class ProgramProcessTest : public QObject {
                     "WindowPlacementX=300\nWindowPlacementY=400\n");
       QCOMPARE(ReadFile(ini), moved);
     }
+
+    // 3. No kelpdock.ini beside the program, as for a fresh build: the file in
+    // the configuration folder is read and written, and an icon library path
+    // into a build folder that is gone finds the library beside the program
+    // (no dialog about a missing icon holds the start up).
+    {
+      QVERIFY(QFile::remove(ini));
+      QTemporaryDir config;
+      QProcessEnvironment configured = env;
+      configured.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+      const QString file = config.filePath(QStringLiteral("kelpdock/kelpdock.ini"));
+      QVERIFY(QDir().mkpath(config.filePath(QStringLiteral("kelpdock"))));
+      QByteArray text = "[Settings]\nToolBarCaption=" + caption.toUtf8() +
+                        "\nWindowPlacement=5\nWindowPlacementX=60\nWindowPlacementY=70\n" + entries;
+      text.replace(library.toUtf8(), "/gone/build/default/bin/KDICOLIB.DLL");
+      QVERIFY(WriteFile(file, text));
+      TRunningProgram toolbar(program, configured);
+      const std::optional<TWindowInfo> window = WaitForWindow(display, caption, toolbar);
+      QVERIFY2(window, qPrintable(toolbar.Report()));
+      QCOMPARE(window->Rect, QRect(60, 70, 458, 68));
+      x.Move(window->Id, 200, 100);
+      QCOMPARE(FindWindows(display, caption).value(0).Rect.topLeft(), QPoint(200, 100));
+      x.AskToClose(window->Id);
+      QVERIFY2(toolbar.EndsWithCode0(), qPrintable(toolbar.Report()));
+      QVERIFY(ReadFile(file).contains("\nWindowPlacementX=200\nWindowPlacementY=100\n"));
+      QVERIFY(!QFile::exists(ini));
+    }
 #endif
   }
 

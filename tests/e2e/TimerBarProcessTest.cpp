@@ -3,6 +3,7 @@
 // its modem: the bar opens by itself, counts once a second in its caption,
 // and closes with the time counted stored once the holder lets go.
 
+#include "TimerBarWindow.h"
 #include "XServer.h"
 #include "support/PortHolder.h"
 #include "support/TestRegistry.h"
@@ -16,47 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
-
-// The names of the windows on the server, in one quick look (a closed
-// timer bar is destroyed, so its name goes with it).
-QStringList WindowNames(const QString& display) {
-  const QString tree = Run(QStringLiteral("xwininfo"), {QStringLiteral("-display"), display,
-                                                        QStringLiteral("-root"), QStringLiteral("-tree")});
-  static const QRegularExpression line(QStringLiteral("^\\s*0x[0-9a-fA-F]+ \"(.*)\": "),
-                                       QRegularExpression::MultilineOption);
-  QStringList names;
-  for (auto it = line.globalMatch(tree); it.hasNext();) {
-    names << it.next().captured(1);
-  }
-  return names;
-}
-
-// The caption of the timer bar ("00:00:03"), or empty while there is none.
-QString CounterCaption(const QString& display) {
-  static const QRegularExpression counter(QStringLiteral("^\\d{2,}:\\d{2}:\\d{2}$"));
-  const QStringList names = WindowNames(display).filter(counter);
-  return names.size() == 1 ? names.first() : QString();
-}
-
-QByteArray ReadFile(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-int StoredLastMSec(const QString& ini) {
-  static const QRegularExpression key(QStringLiteral("^LastMSec=(\\d+)"),
-                                      QRegularExpression::MultilineOption);
-  const QRegularExpressionMatch match = key.match(QString::fromUtf8(ReadFile(ini)));
-  return match.hasMatch() ? match.captured(1).toInt() : -1;
-}
-
-int Seconds(const QString& counter) {
-  const QStringList parts = counter.split(QLatin1Char(':'));
-  return parts.size() == 3 ? parts[0].toInt() * 3600 + parts[1].toInt() * 60 + parts[2].toInt() : -1;
-}
-
-}  // namespace
+using namespace timerbar;
 
 class TimerBarProcessTest : public QObject {
   Q_OBJECT
@@ -96,15 +57,7 @@ class TimerBarProcessTest : public QObject {
     QVERIFY(kelpdock.waitForStarted(kWait));
 
     // The caption counts up a second at a time: 00:00:01, 00:00:02, ...
-    QStringList seen;
-    const QDeadlineTimer counting(kWait);
-    while (!counting.hasExpired() && kelpdock.state() == QProcess::Running && seen.size() < 4) {
-      const QString caption = CounterCaption(display);
-      if (!caption.isEmpty() && (seen.isEmpty() || seen.last() != caption)) {
-        seen << caption;
-      }
-      QTest::qWait(50);
-    }
+    const QStringList seen = CountedCaptions(display, kelpdock, 4);
     QVERIFY2(seen.size() == 4, qPrintable(seen.join(QLatin1Char(' '))));
     for (qsizetype i = 1; i < seen.size(); ++i) {
       QCOMPARE(Seconds(seen[i]), Seconds(seen[i - 1]) + 1);

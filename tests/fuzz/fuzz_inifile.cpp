@@ -105,6 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
       Check(Slurp(path) == before, "a refused write leaves the file as it was");
     }
     TIniFile fresh(path);
+    // The writer keeps the lines it wrote: they read as a fresh reader reads the file.
+    for (const QString& section : names)
+      Check(ini.ReadSectionValues(section) == fresh.ReadSectionValues(section),
+            "a writer reads its own file as a fresh reader does");
     for (qsizetype s = 0; s < names.size(); ++s)
       for (qsizetype k = 0; k < keys[s].size(); ++k) {
         if (keys[s][k].trimmed().compare(QStringLiteral("FuzzKey2"), Qt::CaseInsensitive) == 0) continue;

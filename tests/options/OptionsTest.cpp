@@ -13,12 +13,14 @@
 #include "platform/system/Comm.h"
 #include "support/DialogDriver.h"
 #include "support/ModalHelper.h"
+#include "support/PrivateBus.h"
 #include "support/TestRegistry.h"
 #include "toolbar/ToolbarFixture.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QFontInfo>
@@ -28,6 +30,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QUuid>
 
 #include <sys/stat.h>
 
@@ -205,6 +208,48 @@ class OptionsTest final : public QObject {
                           "COM9 is no port name: the timer bar will never see it in use."}));
   }
 
+  // A port that follows a network connection: the hint names it and says,
+  // as it changes, whether NetworkManager knows it.
+  void PortHintNamesTheNetworkConnection() {
+    if (const QString missing = TPrivateBus::Missing(); !missing.isEmpty()) {
+      QSKIP(qPrintable(QStringLiteral("needs ") + missing +
+                       QStringLiteral(" (scripts/bootstrap.sh installs it)")));
+    }
+    TPrivateBus bus;
+    QString error = bus.Start();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    error = mock::StartNetworkManager(bus, QStringLiteral("Kdfix Mobile"),
+                                      QUuid::createUuid().toString(QUuid::WithoutBraces));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    TOptionsFixture f(Settings({}, "AppCommPortSettings=COM1\n"));
+    const QByteArray savedAddress = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", bus.Address().toLocal8Bit());
+    TCommSettings ports;
+    ports.Devices = {{"COM1", "nm:Kdfix Mobile"}, {"COM2", "nm:Nowhere"}};
+    SetCommDevices(ports);
+    RunDialog([&](QWidget* dialog) {
+      auto* combo = Find<QComboBox>(dialog, "COMMPORTComboBox");
+      const QString first = QStringLiteral("COM1 follows the NetworkManager connection \"Kdfix Mobile\"");
+      QTRY_COMPARE(combo->toolTip(),
+                   first + ", which NetworkManager knows: the port is in use while it is activated.");
+      combo->setCurrentIndex(1);
+      QTRY_COMPARE(combo->toolTip(),
+                   "COM2 follows the NetworkManager connection \"Nowhere\", which NetworkManager "
+                   "does not know: the timer bar will never see it in use.");
+      combo->setCurrentIndex(0);
+      QVERIFY(bus.StopMock(mock::kNetworkManager));
+      QTRY_COMPARE(combo->toolTip(),
+                   first + ", but NetworkManager is not running: the timer bar will never see it in use.");
+      PressKey(dialog, Qt::Key_Escape);
+    });
+    if (savedAddress.isEmpty()) {
+      qunsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    } else {
+      qputenv("DBUS_SYSTEM_BUS_ADDRESS", savedAddress);
+    }
+    SetCommDevices(TCommSettings{{{"COM1", "/dev/ttyS0"}, {"COM2", "/dev/ttyS1"}}});
+  }
+
   void UnknownPlacementsSelectTheirDesignItemsAndTheToolbarsIsKept() {
     TOptionsFixture f(Settings("WindowPlacement=2\n", "TimerBarPlacement=2\nTimerBarCounterResetMode=7\n"));
     RunDialog([&](QWidget* dialog) {
@@ -353,6 +398,55 @@ class OptionsTest final : public QObject {
     QCOMPARE(UseTimerBar, int16_t(0));
   }
 
+  // A typed number outside a box's range ends at the nearest bound; Enter
+  // applies it and the file holds what the box then shows.
+  void TypedNumbersOutsideTheRangeEndAtTheNearestBound_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("buttons over") << "VisibleIconsOnToolBarSpinEdit" << 1 << "MaxIconsShown"
+                                  << "99"
+                                  << "45";
+    QTest::newRow("buttons under") << "VisibleIconsOnToolBarSpinEdit" << 1 << "MaxIconsShown"
+                                   << "3"
+                                   << "6";
+    QTest::newRow("buttons within") << "VisibleIconsOnToolBarSpinEdit" << 1 << "MaxIconsShown"
+                                    << "20"
+                                    << "20";
+    QTest::newRow("alert over") << "AleartResSpinEdit" << 2 << "TimerBarAlertLevel"
+                                << "150"
+                                << "100";
+    QTest::newRow("lag far over") << "TimerLagTimeSpinEdit" << 2 << "TimerLagTime"
+                                  << "999"
+                                  << "360";
+    QTest::newRow("lag over") << "TimerLagTimeSpinEdit" << 2 << "TimerLagTime"
+                              << "400"
+                              << "360";
+  }
+  void TypedNumbersOutsideTheRangeEndAtTheNearestBound() {
+    QFETCH(QString, box);
+    QFETCH(int, page);
+    QFETCH(QString, key);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    TOptionsFixture f(Settings("MaxIconsShown=45\n", "TimerBarAlertLevel=30\nTimerLagTime=5\n"));
+    RunDialog([&](QWidget* dialog) {
+      Find<TTabSet>(dialog, "TabSet")->setCurrentIndex(page);
+      auto* spin = qobject_cast<TSpinEdit*>(FindControl(dialog, box));
+      QVERIFY(spin != nullptr);
+      spin->setFocus();
+      spin->selectAll();
+      QTest::keyClicks(spin, typed);
+      PressKey(dialog, Qt::Key_Return);
+      QCOMPARE(spin->Text(), stored);
+    });
+    QCOMPARE(DialogChoice, int16_t(1));
+    const QString section = page == 1 ? QStringLiteral("Settings") : QStringLiteral("Timer Bar Settings");
+    QCOMPARE(f.Value(section, key), stored);
+  }
+
   void AlertLevelTextThatIsNoNumberIsReportedAndTheValueStays() {
     TOptionsFixture f(Settings({}, "TimerBarAlertLevel=30\n"));
     RunDialog([&](QWidget* dialog) {
@@ -427,10 +521,11 @@ class OptionsTest final : public QObject {
     const QByteArray entries =
         "[AppsInfo]\nTotalNumber=2\n[App1]\nAppCaption=One\nAppFileName=" + kLibrary.toUtf8() +
         "\n[App2]\nAppCaption=Two\nAppFileName=" + kLibrary.toUtf8() +
-        "\nAppFileDefaultLibName=" + old.toUtf8() + "\nAppFileIconIndex=3\n";
+        "\nAppFileDefaultLibName=" + old.toUtf8() + "\nAppFileIconIndex=3\nAppCommandLine= -fg red\n";
     f.dir.WriteIni(Settings({}) + entries);
     LoadPreferences();
     QString edited;
+    QString shown;
     RunDialog([&](QWidget* dialog) {
       auto* list = Find<QListWidget>(dialog, "AppIconListBox");
       QCOMPARE(list->count(), 2);
@@ -438,6 +533,7 @@ class OptionsTest final : public QObject {
       list->setCurrentRow(1);
       OnNextModal([&](QWidget* modify) {
         TypeInto(modify, QStringLiteral("NewAppCaptionText"), QStringLiteral("Second"));
+        shown = Find<QLineEdit>(modify, "CommandLineEdit")->text();
         auto* alternate = Find<QCheckBox>(modify, "UseDefaultIconLibCheckBox");
         if (alternate->isChecked() != useLibrary) alternate->click();
         ClickButton(modify, QStringLiteral("Use_Btn"));
@@ -449,9 +545,32 @@ class OptionsTest final : public QObject {
       QCOMPARE(list->item(1)->text(), QStringLiteral("Second"));
     });
     QCOMPARE(edited, old);  // the icons come from the entry's library
+    // The box shows the program, not the library; left as it was, it changes neither.
+    QCOMPARE(shown, kLibrary + QStringLiteral(" -fg red"));
+    QCOMPARE(f.Value("App2", "AppFileName"), kLibrary);
+    QCOMPARE(f.Value("App2", "AppCommandLine"), QStringLiteral(" -fg red"));
     QCOMPARE(f.Value("App2", "AppCaption"), QStringLiteral("Second"));
     QCOMPARE(f.Value("App2", "AppFileDefaultLibName"), library);
     QCOMPARE(f.Value("App1", "AppCaption"), QStringLiteral("One"));
+  }
+
+  // Whether the icon is to come from the library is decided for each Modify:
+  // the library that a program without icons took is not written into the
+  // entry modified next.
+  void EachModifyDecidesAnewWhetherTheLibraryIsUsed() {
+    const QString noIcons = QCoreApplication::applicationFilePath();
+    TOptionsFixture f(Settings({}) + "[AppsInfo]\nTotalNumber=2\n[App1]\nAppCaption=Bare\nAppFileName=" +
+                      noIcons.toUtf8() + "\n[App2]\nAppCaption=Own\nAppFileName=" + kLibrary.toUtf8() + "\n");
+    for (int row = 0; row < 2; ++row) {
+      RunDialog([&](QWidget* dialog) {
+        Find<QListWidget>(dialog, "AppIconListBox")->setCurrentRow(row);
+        OnNextModal([](QWidget* modify) { ClickButton(modify, QStringLiteral("Use_Btn")); });
+        ClickButton(dialog, QStringLiteral("ChangeAppIcon"));
+        ClickButton(dialog, QStringLiteral("OK_Btn"));
+      });
+    }
+    QCOMPARE(f.Value("App1", "AppFileDefaultLibName"), kLibrary);
+    QCOMPARE(f.Value("App2", "AppFileDefaultLibName"), QStringLiteral("<missing>"));
   }
 
   void ApplyOnAReadOnlyFileChangesNothing() {

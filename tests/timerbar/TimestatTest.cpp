@@ -2,6 +2,7 @@
 #include "TimerbarFakes.h"
 #include "app/SharedState.h"
 #include "platform/forms/Application.h"
+#include "platform/forms/MessageBox.h"
 #include "platform/forms/RadioGroup.h"
 #include "platform/forms/Timer.h"
 #include "support/DialogDriver.h"
@@ -13,8 +14,11 @@
 #include "toolbar/Mainwin.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QRadioButton>
 #include <QTest>
@@ -233,6 +237,27 @@ class TimestatTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(StoredLastMSec(rig.dir), 5000, kWait);
   }
 
+  // Once a connection has ended, and at start, the caption is the stored
+  // total to the millisecond (only a running count is rounded); a negative
+  // stored total, edited by hand, counts as 0 and is logged.
+  void theCaptionShowsTheStoredTotalExactly() {
+    const char* negative =
+        "kelpdock: LastMSec=-1000 in [Timer Bar Settings] is negative; the counter starts from 0";
+    QTest::ignoreMessage(QtWarningMsg, negative);  // at start
+    TTimerBarRig rig(TimerSettings(0, 1, 0) + "LastMSec=-1000\n");
+    QCOMPARE(Bar()->windowTitle(), QStringLiteral("00:00:00"));
+    QTest::ignoreMessage(QtWarningMsg, negative);  // as the connection begins
+    rig.ports.Busy = true;
+    QTRY_VERIFY_WITH_TIMEOUT(Counting(Bar()), kWait);
+    rig.clock->Advance(7501);
+    QTRY_COMPARE_WITH_TIMEOUT(Bar()->windowTitle(), QStringLiteral("00:00:08"), kWait);  // running: rounded
+    rig.ports.Busy = false;
+    QTRY_COMPARE_WITH_TIMEOUT(StoredLastMSec(rig.dir), 7501, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(Bar()->windowTitle(), QStringLiteral("00:00:07"), kWait);
+    rig.Restart();
+    QCOMPARE(Bar()->windowTitle(), QStringLiteral("00:00:07"));
+  }
+
   // Busy for less than the lag: nothing is counted, but the lag timer still
   // fires, so the next busy period counts from its first probe.
   void busyShorterThanTheLagCountsNothing() {
@@ -333,6 +358,46 @@ class TimestatTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(bar->windowTitle(), QStringLiteral("00:00:15"), kWait);
     rig.ports.Busy = false;
     QTRY_COMPARE_WITH_TIMEOUT(StoredLastMSec(rig.dir), 15000, kWait);
+  }
+
+  // The port is released while a nested loop run for the bar is open: the
+  // watch closes the bar at once, but the bar (and the dialog on the stack,
+  // its child) stays until that loop has returned; an answer to a bar that
+  // has gone changes nothing.
+  void aBarClosedUnderItsOwnDialogGoesAfterIt_data() {
+    QTest::addColumn<bool>("question");
+    QTest::newRow("the Reset Timer question") << true;
+    QTest::newRow("an error box") << false;
+  }
+  void aBarClosedUnderItsOwnDialogGoesAfterIt() {
+    QFETCH(bool, question);
+    TTimerBarRig rig(TimerSettings(1, 1, 0) + "LastMSec=1000\n");
+    rig.ports.Busy = true;
+    QTRY_VERIFY_WITH_TIMEOUT(Counting(Bar()), kWait);
+    rig.clock->Advance(2000);
+    QPointer<TTimeConectDlg> bar = Bar();
+    bool survived = false;
+    OnNextModal([&](QWidget* dialog) {
+      rig.ports.Busy = false;
+      QTRY_VERIFY_WITH_TIMEOUT(!TimerBarOpen, kWait);
+      QVERIFY(!bar->isVisible());
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      survived = bar != nullptr;
+      if (question) {
+        ClickButton(dialog, QStringLiteral("Yes_Btn"));
+      } else {
+        qobject_cast<QMessageBox*>(dialog)->button(QMessageBox::Ok)->click();
+      }
+    });
+    if (question) {
+      Item(bar, "ResetTimer1")->trigger();
+    } else {
+      ScopedOverride<IMessageBoxService> realBox(IMessageBoxService::Real());
+      MessageBox(bar, QStringLiteral("Unable to write"), QString(), MB_OK | MB_ICONHAND);
+    }
+    QVERIFY(survived);
+    QTRY_VERIFY(bar == nullptr);
+    QCOMPARE(StoredLastMSec(rig.dir), 3000);  // the connection's total, not reset
   }
 
   // A port that does not exist is free: red light, no counting, no opening.

@@ -1,6 +1,7 @@
 #include "platform/files/DesktopEntry.h"
 
 #include "platform/base/Paths.h"
+#include "platform/base/RegularFile.h"
 #include "platform/files/Icons.h"
 #include "platform/files/IconsImage.h"
 
@@ -276,11 +277,11 @@ std::optional<TDesktopEntry> ParseDesktopEntry(const QByteArray& bytes, const QS
 }
 
 std::optional<TDesktopEntry> ReadDesktopEntry(const QString& file) {
-  QFile in(file);
-  if (!QFileInfo(file).isFile() || !in.open(QIODevice::ReadOnly)) {
+  const std::optional<QByteArray> bytes = ReadRegularFile(file, kMaxEntryBytes);
+  if (!bytes) {
     return std::nullopt;
   }
-  return ParseDesktopEntry(in.read(kMaxEntryBytes), DesktopEntryLocale());
+  return ParseDesktopEntry(*bytes, DesktopEntryLocale());
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "platform/files/IconsBytes.h"
 
+#include "platform/base/RegularFile.h"
+
 #include <QFile>
 
 #include <fcntl.h>
@@ -23,15 +25,9 @@ TFileByteSource::TFileByteSource(const QString& fileName) {
   if (fileName.isEmpty()) {
     return;
   }
-  const QByteArray path = QFile::encodeName(fileName);
-  // O_NONBLOCK keeps a FIFO from blocking the open; it is refused below anyway.
-  const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) {
-    return;
-  }
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
+  const int fd = OpenRegularFile(fileName, &st);
+  if (fd < 0) {
     return;
   }
   fd_ = fd;

@@ -2,6 +2,7 @@
 
 #include "platform/base/Paths.h"
 #include "platform/base/PlatformError.h"
+#include "platform/base/RegularFile.h"
 #include "platform/base/Text.h"
 
 #include <QByteArrayView>
@@ -252,15 +253,15 @@ void TIniFile::Load() {
   identity_ = {};
   unreadable_ = false;
   ++loadCount_;
-  // Non-blocking, so that a FIFO in the file's place cannot hang us.
-  const int fd = ::open(Local(fileName_).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  // Something else in the file's place (a FIFO, a directory) is unreadable.
+  struct stat st {};
+  const int fd = OpenRegularFile(Local(fileName_), &st);
   if (fd < 0) {
     unreadable_ = errno != ENOENT && errno != ENOTDIR;
     Parse();
     return;
   }
-  struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxFileSize;
+  bool ok = st.st_size <= kMaxFileSize;
   if (ok) {
     identity_ = IdentityOf(st);
     QByteArray bytes;
@@ -783,12 +784,69 @@ void TIniFile::Store() {
     ::close(dirFd);
   }
   ++replaceCount_;
-  disk_ = bytes;
   unreadable_ = false;
   identity_ = {};
   struct stat st {};
   if (::stat(Local(fileName_).constData(), &st) == 0) identity_ = IdentityOf(st);
-  Parse();
+  // The lines as they stand are what was written: no need to parse it again.
+  if (!Rebase(bytes)) {
+    disk_ = bytes;
+    Parse();
+  }
+}
+
+bool TIniFile::Rebase(const QByteArray& bytes) {
+  // Lines from the last parse stand as they were read; only those written
+  // since are checked to read back as what they were written as.
+  const char* const parsedFrom = disk_.constData();
+  const char* const parsedTo = parsedFrom + disk_.size();
+  const Item* previous = nullptr;
+  for (size_t s = 0; s < sections_.size(); ++s) {
+    const std::vector<Item>& items = sections_[s].items;
+    for (size_t i = 0; i < items.size(); ++i) {
+      const Item& item = items[i];
+      if (item.bytes.isEmpty() || (item.kind == Item::Header) != (s > 0 && i == 0)) return false;
+      const char* at = item.bytes.constData();
+      if (at < parsedFrom || at >= parsedTo) {
+        if (item.kind == Item::Blank || item.kind == Item::Inert) {
+          if (item.bytes != eol_) return false;
+        } else {
+          const QByteArrayView content = Content(item.bytes, item.eolLength);
+          if (content.contains('\n') || content.contains('\r')) return false;
+          const LineInfo info = Classify(content, Item::Blank, Item::Inert, Item::Header, Item::Key);
+          if (info.kind != item.kind || FoldHash(info.name) != item.hash) return false;
+        }
+      }
+      // Neighbours that a parse would read as one line, or as one run.
+      if (previous != nullptr) {
+        const char last = previous->bytes.back();
+        if (!IsLineEnd(last) || (last == '\r' && item.bytes.front() == '\n')) return false;
+        if ((item.kind == Item::Blank || item.kind == Item::Inert) && item.kind == previous->kind)
+          return false;
+      }
+      previous = &item;
+    }
+  }
+  const QByteArray parsed = disk_;  // what the items point into until they point into the new bytes
+  disk_ = bytes;
+  const char* d = disk_.constData();
+  qsizetype offset = 0;
+  for (Section& section : sections_) {
+    for (Item& item : section.items) {
+      const qsizetype size = item.bytes.size();
+      item.bytes = QByteArray::fromRawData(d + offset, size);
+      offset += size;
+    }
+  }
+  // The file's line end is its first one, as a parse finds it.
+  eol_ = QByteArrayLiteral("\n");
+  for (qsizetype p = 0; p < disk_.size(); ++p) {
+    if (IsLineEnd(d[p])) {
+      eol_ = QByteArray(d + p, d[p] == '\r' && p + 1 < disk_.size() && d[p + 1] == '\n' ? 2 : 1);
+      break;
+    }
+  }
+  return offset == disk_.size();
 }
 
 TIniBatch::TIniBatch(TIniFile& file) : file_(file) {

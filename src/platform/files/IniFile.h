@@ -125,6 +125,10 @@ class TIniFile {
   void Refresh();
   void Load();
   void Parse();
+  // After a replacement: points the items into the bytes written instead of
+  // parsing them again; false (the items then undefined) where a parse would
+  // read them otherwise.
+  bool Rebase(const QByteArray& bytes);
   void Revert();
   void Store();
   QByteArray Serialize() const;

@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include <algorithm>
+
 TSpinEdit::TSpinEdit(QWidget* parent) : QSpinBox(parent) {}
 
 void TSpinEdit::SetMaxLength(int value) {
@@ -28,6 +30,18 @@ QValidator::State TSpinEdit::validate(QString& input, int& pos) const {
     }
   }
   return QValidator::Intermediate;
+}
+
+void TSpinEdit::fixup(QString& input) const {
+  // Typed past a bound, the user meant as far as the box goes, not the last
+  // number that happened to stand there on the way ("9" on the way to "99").
+  bool ok = false;
+  const qlonglong typed = input.trimmed().toLongLong(&ok);
+  if (ok) {
+    input = textFromValue(int(std::clamp<qlonglong>(typed, minimum(), maximum())));
+    return;
+  }
+  QSpinBox::fixup(input);
 }
 
 void TSpinEdit::keyPressEvent(QKeyEvent* event) {

@@ -9,7 +9,8 @@
 // its edit takes digits and signs in any order up to MaxLength characters, so
 // a text can stand there that is no number ("1-"); Value stays the last
 // number the text held, and the text goes back to it when the edit loses
-// the focus.
+// the focus. A number outside the range is taken as the nearest bound when
+// the edit is done (Enter, or the focus leaving it).
 class TSpinEdit : public QSpinBox {
   Q_OBJECT
   Q_PROPERTY(int MaxLength READ MaxLength WRITE SetMaxLength)
@@ -31,6 +32,7 @@ class TSpinEdit : public QSpinBox {
 
  protected:
   QValidator::State validate(QString& input, int& pos) const override;
+  void fixup(QString& input) const override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:

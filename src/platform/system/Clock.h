@@ -13,8 +13,8 @@ class IClock {
   virtual ~IClock() = default;
   // Local time of day.
   virtual QDateTime Now() = 0;
-  // Milliseconds of a clock that never jumps (it stops while the machine
-  // sleeps); only differences mean anything.
+  // Milliseconds of a clock that never jumps and runs on while the machine
+  // sleeps; only differences mean anything.
   virtual int64_t MonotonicMsec() = 0;
   static IClock& Real();
 };

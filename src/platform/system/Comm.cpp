@@ -1,6 +1,7 @@
 #include "platform/system/Comm.h"
 
 #include "platform/base/Seam.h"
+#include "platform/system/PortServices.h"
 
 #include <QFile>
 
@@ -12,6 +13,9 @@ TCommSettings& Config() {
   static TCommSettings config;
   return config;
 }
+
+// A port that follows a network connection: "nm:<id or UUID>".
+constexpr char kConnectionPrefix[] = "nm:";
 
 // Bumped by every SetCommDevices: the probe then starts afresh.
 int configGeneration = 0;
@@ -41,7 +45,24 @@ class TRealCommPorts final : public ICommPorts {
       probe_ = std::make_unique<TPortProbe>(options);
       generation_ = configGeneration;
     }
-    if (probe_->IsHeld(device)) {
+    if (const std::optional<QString> connection = CommNetworkConnection(portName)) {
+      if (PortServices().ConnectionActivated(*connection)) {
+        return IE_OPEN;
+      }
+      open_[index] = true;
+      return index;
+    }
+    // The modem manager holds its modems' ports all day: its own hold means
+    // nothing, its word on the modem's connection does.
+    TIgnoredHolder manager;
+    if (const std::optional<TModemPort> modem = PortServices().ModemPortOf(device)) {
+      if (modem->Connected) {
+        return IE_OPEN;
+      }
+      manager.Pid = modem->ManagerPid;
+      manager.Exclusive = true;
+    }
+    if (probe_->HoldOf(device, manager) != THoldKind::None) {
       return IE_OPEN;
     }
     struct stat st {};
@@ -117,6 +138,15 @@ void SetCommDevices(const TCommSettings& settings) {
   }
   config.OpenStep = settings.OpenStep;
   config.LockDirs = settings.LockDirs;
+  // The services start at once (on the bus the environment names now), so
+  // that their first answers are in before the first look at a port.
+  RestartPortServices();
+  bool followsConnection = false;
+  for (const QString& device : config.Devices) {
+    followsConnection =
+        followsConnection || device.startsWith(QLatin1String(kConnectionPrefix), Qt::CaseInsensitive);
+  }
+  PortServices().Start(/*modems=*/true, followsConnection);
 }
 
 TCommSettings CommSettings() { return Config(); }
@@ -127,6 +157,22 @@ QString CommDevicePath(const QString& portName) {
     return {};
   }
   return Config().Devices.value(portName.trimmed().toUpper(), DefaultDevice(index));
+}
+
+std::optional<QString> CommNetworkConnection(const QString& portName) {
+  const QString device = CommDevicePath(portName);
+  if (!device.startsWith(QLatin1String(kConnectionPrefix), Qt::CaseInsensitive)) {
+    return std::nullopt;
+  }
+  return device.mid(int(sizeof kConnectionPrefix) - 1).trimmed();
+}
+
+TConnectionKnown CommConnectionKnown(const QString& idOrUuid) {
+  return PortServices().ConnectionKnown(idOrUuid);
+}
+
+void WhenCommServicesChange(QObject* context, std::function<void()> callback) {
+  QObject::connect(&PortServices(), &TPortServices::Changed, context, std::move(callback));
 }
 
 int16_t OpenComm(const QString& portName, uint16_t inQueue, uint16_t outQueue) {

@@ -8,8 +8,14 @@
 // a device: /dev/ttyS0-2 and /dev/lp0-2 unless the program maps it to another
 // one (SetCommDevices).
 //
-// How a port is found held: see PortProbe.h.
+// How a port is found held: see PortProbe.h. A device that the system's
+// modem manager lists among a modem's ports is in use while that modem is
+// connected, or while a program other than the manager holds it; a port may
+// also follow a network manager's connection instead of a device
+// ("nm:<connection id or UUID>"): it is in use while that connection is
+// activated. See PortServices.h.
 
+#include "platform/system/NetworkWatch.h"
 #include "platform/system/PortProbe.h"
 
 #include <QHash>
@@ -17,7 +23,11 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
+
+class QObject;
 
 constexpr int16_t IE_BADID = -1;      // no such port name
 constexpr int16_t IE_OPEN = -2;       // held by another program
@@ -65,8 +75,16 @@ void SetCommDevices(const TCommSettings& settings);
 // The settings in force (names upper case, only the valid ones).
 TCommSettings CommSettings();
 
-// The device a port name stands for ("" for an unknown name).
+// The device a port name stands for ("" for an unknown name; "nm:..." for a
+// port that follows a network connection).
 QString CommDevicePath(const QString& portName);
+// The id or UUID of the network connection a port follows; none for a port
+// on a device.
+std::optional<QString> CommNetworkConnection(const QString& portName);
+// Whether the network manager knows that connection, and a call whenever the
+// answer may have changed (while context lives).
+TConnectionKnown CommConnectionKnown(const QString& idOrUuid);
+void WhenCommServicesChange(QObject* context, std::function<void()> callback);
 
 // The platform's functions.
 int16_t OpenComm(const QString& portName, uint16_t inQueue, uint16_t outQueue);

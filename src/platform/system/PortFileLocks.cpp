@@ -39,7 +39,7 @@ bool TProcLocks::Read() {
   return true;
 }
 
-bool TProcLocks::Held(dev_t fsDev, ino_t ino) {
+bool TProcLocks::Held(dev_t fsDev, ino_t ino, pid_t ignored) {
   if (!Read()) {
     return false;
   }
@@ -67,7 +67,7 @@ bool TProcLocks::Held(dev_t fsDev, ino_t ino) {
     unsigned long lino = 0;
     if (std::sscanf(line.c_str(), "%*d: %15s %15s %15s %d %x:%x:%lu", type, mode, rw, &pid, &lmaj, &lmin,
                     &lino) == 7 &&
-        lmaj == maj && lmin == min && lino == ino && pid != ::getpid()) {
+        lmaj == maj && lmin == min && lino == ino && pid != ::getpid() && (ignored <= 0 || pid != ignored)) {
       return true;
     }
   }

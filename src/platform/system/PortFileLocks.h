@@ -16,9 +16,9 @@ class TProcLocks {
   TProcLocks(const TProcLocks&) = delete;
   TProcLocks& operator=(const TProcLocks&) = delete;
 
-  // Whether another process holds a lock on the inode (fsDev, ino); false
-  // when the list cannot be read.
-  bool Held(dev_t fsDev, ino_t ino);
+  // Whether another process (not the ignored one) holds a lock on the inode
+  // (fsDev, ino); false when the list cannot be read.
+  bool Held(dev_t fsDev, ino_t ino, pid_t ignored = 0);
 
  private:
   bool Read();

@@ -1,61 +1,40 @@
 #include "platform/system/PortLockFiles.h"
 
+#include "platform/base/RegularFile.h"
+
 #include <QFile>
 
 #include <fcntl.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
 
-namespace {
-
-// The whole of a small file, read with plain system calls (this runs several
-// times a second).
-bool ReadSmallFile(const char* path, std::string& out, size_t limit) {
-  out.clear();
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) {
-    return false;
-  }
-  char buf[4096];
-  while (out.size() < limit) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      break;
-    }
-    out.append(buf, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return true;
-}
-
-}  // namespace
-
 pid_t LockFilePid(const std::string& bytes) {
-  size_t i = 0;
-  while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t')) {
-    ++i;
-  }
-  if (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9') {
-    long long pid = 0;
-    while (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9' && pid < 0x7fffffff) {
-      pid = pid * 10 + (bytes[i] - '0');
-      ++i;
-    }
-    return pid > 0 && pid < 0x7fffffff ? static_cast<pid_t>(pid) : 0;
-  }
-  if (bytes.size() == 4) {
+  // Writers give either text or exactly four bytes of binary pid; four bytes
+  // that read as text ("561\n") are text, since a binary pid can look like
+  // digits only by rare chance, while a text pid always does.
+  const bool text = std::all_of(bytes.begin(), bytes.end(), [](char c) {
+    return (c >= '0' && c <= '9') || c == ' ' || c == '\t' || c == '\n';
+  });
+  if (bytes.size() == 4 && !text) {
     int32_t pid = 0;
     std::memcpy(&pid, bytes.data(), 4);
     return pid > 0 ? pid : 0;
   }
-  return 0;
+  size_t i = 0;
+  while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t')) {
+    ++i;
+  }
+  long long pid = 0;
+  while (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9' && pid < 0x7fffffff) {
+    pid = pid * 10 + (bytes[i] - '0');
+    ++i;
+  }
+  return pid > 0 && pid < 0x7fffffff ? static_cast<pid_t>(pid) : 0;
 }
 
 QStringList LockFileNames(const QString& devicePath, dev_t rdev) {
@@ -81,12 +60,12 @@ QStringList LockFileNames(const QString& devicePath, dev_t rdev) {
 
 std::vector<pid_t> LockFileOwners(const QStringList& dirs, const QStringList& names) {
   std::vector<pid_t> pids;
-  std::string bytes;
+  // The lock directories are writable by everybody: whatever stands there
+  // is read without blocking, and only when it is a plain file.
   for (const QString& dir : dirs) {
     for (const QString& name : names) {
-      const QByteArray file = QFile::encodeName(dir + '/' + name);
-      if (ReadSmallFile(file.constData(), bytes, 64)) {
-        if (const pid_t pid = LockFilePid(bytes); pid > 0) {
+      if (const std::optional<QByteArray> bytes = ReadRegularFile(dir + '/' + name, 64, O_NOFOLLOW)) {
+        if (const pid_t pid = LockFilePid(bytes->toStdString()); pid > 0) {
           pids.push_back(pid);
         }
       }

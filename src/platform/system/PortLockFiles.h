@@ -14,7 +14,8 @@
 #include <vector>
 
 // The pid a lock file names: ten-byte text ("%10d\n"), text followed by more
-// words ("1234 minicom user"), or four binary bytes. 0 when there is none.
+// words ("1234 minicom user"), or four binary bytes (any four that are not
+// digits and blanks). 0 when there is none.
 pid_t LockFilePid(const std::string& bytes);
 
 // The names a lock file of the device may have; rdev 0 leaves out the one

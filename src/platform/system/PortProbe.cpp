@@ -11,15 +11,21 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <map>
 #include <vector>
 
 namespace {
 
 constexpr int64_t kFileLockMsec = 1000;
+// How long a look waits for the descriptor scan before it answers with what
+// it knew (the scan's result is taken at a later look).
+constexpr int kScanWaitMsec = 50;
 
 int64_t NowMsec() {
   timespec ts{};
@@ -30,7 +36,9 @@ int64_t NowMsec() {
 }  // namespace
 
 struct TPortProbe::TImpl {
-  // What is known of one device, and which of it is stale.
+  // What is known of one name of a device, and which of it is stale. Names
+  // of one device (a by-id link and its node, two nodes of one number) share
+  // what happens to it: an event on any of them marks them all.
   struct TDevice {
     QString Path;
     std::string RealPath;
@@ -46,40 +54,61 @@ struct TPortProbe::TImpl {
     bool HeldFileLock = false;
     int64_t FileLockAt = 0;
     bool OpenDirty = true;
+    // Counts the reasons to scan, so that a scan started before the latest
+    // one does not settle it.
+    uint64_t OpenStamp = 0;
+    uint64_t ScanTicket = 0;  // a scan under way
+    uint64_t ScanStamp = 0;
+    bool ScanKnown = false;
     bool HeldOpen = false;
     bool ScanComplete = false;
     bool ExclDirty = true;
     bool HeldExcl = false;
     // Opens minus closes by other processes seen since the watch began.
     int NetOpens = 0;
-    int OwnOpensToSkip = 0;
-    int OwnClosesToSkip = 0;
     int64_t LastCheck = 0;
+    int64_t LastLockLook = 0;
     bool AccessTold = false;
+    pid_t IgnoredPid = 0;
   };
 
   TPortProbeOptions Opt;
   TPortWatch Watch;
   TProcLocks ProcLocks;
+  TProcessScanner Scanner;
   int64_t LastDirWatch = 0;
   std::vector<TDevice> Devices;
+  // Our own opens and closes of a device (by number), not to be counted as
+  // somebody else's.
+  std::map<dev_t, int> OwnOpensToSkip;
+  std::map<dev_t, int> OwnClosesToSkip;
+  bool NoWatchTold = false;
   int Scans = 0;
   int Opens = 0;
 
-  explicit TImpl(TPortProbeOptions o) : Opt(std::move(o)), ProcLocks(Opt.ProcDir) { WatchLockDirs(); }
+  explicit TImpl(TPortProbeOptions o) : Opt(std::move(o)), ProcLocks(Opt.ProcDir), Scanner(Opt.ProcDir) {
+    WatchLockDirs();
+  }
 
   void WatchLockDirs() {
     LastDirWatch = NowMsec();
     Watch.WatchLockDirs(Opt.LockDirs);
   }
 
-  TDevice* DeviceOfWd(int wd) {
+  static void MarkOpenStale(TDevice& d) {
+    d.OpenDirty = true;
+    ++d.OpenStamp;
+  }
+
+  // Somebody else opened or closed the device: every name of it looks again.
+  void SomebodyUsed(dev_t rdev, int netChange) {
     for (TDevice& d : Devices) {
-      if (d.Wd == wd) {
-        return &d;
+      if (d.Present && d.Rdev == rdev) {
+        d.NetOpens += netChange;
+        d.FileLockDirty = d.ExclDirty = true;
+        MarkOpenStale(d);
       }
     }
-    return nullptr;
   }
 
   // Marks what an event makes stale.
@@ -87,7 +116,8 @@ struct TPortProbe::TImpl {
     switch (ev.Kind) {
       case TPortEvent::TKind::Overflow:
         for (TDevice& d : Devices) {
-          d.LocksDirty = d.FileLockDirty = d.OpenDirty = d.ExclDirty = true;
+          d.LocksDirty = d.FileLockDirty = d.ExclDirty = true;
+          MarkOpenStale(d);
         }
         return;
       case TPortEvent::TKind::LockDir:
@@ -98,37 +128,44 @@ struct TPortProbe::TImpl {
       case TPortEvent::TKind::Device:
         break;
     }
-    TDevice* d = DeviceOfWd(ev.Wd);
-    if (d == nullptr) {
-      return;
-    }
-    if (ev.Opened) {
-      if (d->OwnOpensToSkip > 0) {
-        --d->OwnOpensToSkip;
-      } else {
-        ++d->NetOpens;
-        d->FileLockDirty = d->OpenDirty = d->ExclDirty = true;
+    // One watch per inode: every name that leads to it shares the event.
+    std::vector<dev_t> rdevs;
+    for (TDevice& d : Devices) {
+      if (d.Wd != ev.Wd) {
+        continue;
+      }
+      if (d.Present && std::find(rdevs.begin(), rdevs.end(), d.Rdev) == rdevs.end()) {
+        rdevs.push_back(d.Rdev);
+      }
+      if (ev.Changed) {
+        // New owner or mode: the open step may answer differently.
+        d.ExclDirty = true;
+      }
+      if (ev.Gone) {
+        // The node was removed or renamed: look at the path afresh.
+        if (ev.WatchEnded) {
+          d.Wd = -1;
+        }
+        d.Present = false;
+        d.LocksDirty = d.ExclDirty = true;
+        MarkOpenStale(d);
       }
     }
-    if (ev.Closed) {
-      if (d->OwnClosesToSkip > 0) {
-        --d->OwnClosesToSkip;
-      } else {
-        --d->NetOpens;
-        d->FileLockDirty = d->OpenDirty = d->ExclDirty = true;
+    for (const dev_t rdev : rdevs) {
+      if (ev.Opened) {
+        if (OwnOpensToSkip[rdev] > 0) {
+          --OwnOpensToSkip[rdev];
+        } else {
+          SomebodyUsed(rdev, +1);
+        }
       }
-    }
-    if (ev.Changed) {
-      // New owner or mode: the open step may answer differently.
-      d->ExclDirty = true;
-    }
-    if (ev.Gone) {
-      // The node was removed or renamed: look at the path afresh.
-      if (ev.WatchEnded) {
-        d->Wd = -1;
+      if (ev.Closed) {
+        if (OwnClosesToSkip[rdev] > 0) {
+          --OwnClosesToSkip[rdev];
+        } else {
+          SomebodyUsed(rdev, -1);
+        }
       }
-      d->Present = false;
-      d->LocksDirty = d->OpenDirty = d->ExclDirty = true;
     }
   }
 
@@ -190,9 +227,15 @@ struct TPortProbe::TImpl {
       }
     }
     d.Wd = Watch.WatchDevice(path);
+    if (d.Wd < 0 && !NoWatchTold) {
+      NoWatchTold = true;
+      qInfo("kelpdock: cannot watch %s through inotify (%s); ports are looked at every %d ms instead",
+            path.constData(), Watch.Available() ? std::strerror(errno) : "no inotify instance",
+            Opt.RecheckMsec);
+    }
     d.NetOpens = 0;
-    d.OwnOpensToSkip = d.OwnClosesToSkip = 0;
-    d.LocksDirty = d.FileLockDirty = d.OpenDirty = d.ExclDirty = true;
+    d.LocksDirty = d.FileLockDirty = d.ExclDirty = true;
+    MarkOpenStale(d);
     return true;
   }
 
@@ -201,7 +244,17 @@ struct TPortProbe::TImpl {
 
   bool HeldByLockFile(TDevice& d) {
     if (d.LocksDirty) {
-      d.LockPids = LockFileOwners(Opt.LockDirs, d.LockNames);
+      QStringList names = d.LockNames;
+      for (const TDevice& other : Devices) {
+        if (&other != &d && other.Present && other.Rdev == d.Rdev) {
+          for (const QString& name : other.LockNames) {
+            if (!names.contains(name)) {
+              names << name;
+            }
+          }
+        }
+      }
+      d.LockPids = LockFileOwners(Opt.LockDirs, names);
       d.LocksDirty = false;
     }
     for (const pid_t pid : d.LockPids) {
@@ -216,7 +269,13 @@ struct TPortProbe::TImpl {
     // A lock is taken on a device already open, after the open's event: so
     // /proc/locks is read again at least once a second.
     if (d.FileLockDirty || now - d.FileLockAt >= kFileLockMsec) {
-      d.HeldFileLock = ProcLocks.Held(d.FsDev, d.Ino);
+      d.HeldFileLock = false;
+      for (const TDevice& node : Devices) {
+        if (node.Present && node.Rdev == d.Rdev && ProcLocks.Held(node.FsDev, node.Ino, d.IgnoredPid)) {
+          d.HeldFileLock = true;
+          break;
+        }
+      }
       d.FileLockDirty = false;
       d.FileLockAt = now;
     }
@@ -224,25 +283,43 @@ struct TPortProbe::TImpl {
   }
 
   bool HeldOpenByProcess(TDevice& d) {
-    if (d.OpenDirty) {
+    if (d.OpenDirty && d.ScanTicket == 0) {
+      // Every name of the device: a holder may have opened any of them.
+      std::vector<std::string> paths;
+      for (const TDevice& node : Devices) {
+        if (node.Present && node.Rdev == d.Rdev &&
+            std::find(paths.begin(), paths.end(), node.RealPath) == paths.end()) {
+          paths.push_back(node.RealPath);
+        }
+      }
       ++Scans;
-      const TProcessScan scan = ScanProcessesFor(Opt.ProcDir, d.RealPath);
-      d.HeldOpen = scan.Held;
-      d.ScanComplete = scan.Complete;
-      d.OpenDirty = false;
+      d.ScanTicket = Scanner.Start(std::move(paths), d.IgnoredPid);
+      d.ScanStamp = d.OpenStamp;
+    }
+    if (d.ScanTicket != 0) {
+      if (const std::optional<TProcessScan> scan = Scanner.Take(d.ScanTicket, kScanWaitMsec)) {
+        d.ScanTicket = 0;
+        if (d.ScanStamp == d.OpenStamp) {
+          d.HeldOpen = scan->Held;
+          d.ScanComplete = scan->Complete;
+          d.ScanKnown = true;
+          d.OpenDirty = false;
+        }
+      }
     }
     return d.HeldOpen;
   }
 
   // The last resort, only where a holder could hide from the scan.
   bool HeldExclusive(TDevice& d) {
-    if (d.ScanComplete || !Opt.OpenStep) {
+    if (!d.ScanKnown || d.ScanComplete || !Opt.OpenStep) {
       return false;
     }
     if (d.ExclDirty) {
       Drain();
       ++Opens;
-      d.OwnOpensToSkip = d.OwnClosesToSkip = 1;
+      ++OwnOpensToSkip[d.Rdev];
+      ++OwnClosesToSkip[d.Rdev];
       const QByteArray path = QFile::encodeName(d.Path);
       const TOpenStep step = OpenDeviceOnce(path);
       d.HeldExcl = step.Exclusive;
@@ -254,34 +331,49 @@ struct TPortProbe::TImpl {
       // Our own open and close are queued by now; whatever else arrives is
       // somebody else's.
       Drain();
-      d.OwnOpensToSkip = d.OwnClosesToSkip = 0;
+      OwnOpensToSkip.erase(d.Rdev);
+      OwnClosesToSkip.erase(d.Rdev);
       d.ExclDirty = false;
     }
     return d.HeldExcl;
   }
 
-  THoldKind Hold(const QString& path) {
+  THoldKind Hold(const QString& path, const TIgnoredHolder& ignored) {
     Drain();
     const int64_t now = NowMsec();
     if (now - LastDirWatch >= Opt.RecheckMsec) {
       WatchLockDirs();
     }
     TDevice& d = DeviceOf(path);
+    const bool watched = d.Present && d.Wd >= 0;
+    if (!watched && d.Present && now - d.LastLockLook >= kFileLockMsec) {
+      // Without a watch no event tells of lock files: they are read as often
+      // as /proc/locks.
+      d.LastLockLook = now;
+      d.LocksDirty = true;
+    }
     if (now - d.LastCheck >= Opt.RecheckMsec) {
       // Now and then, whatever the events said: the lock files afresh, and
-      // where no event would tell, the process scan and the open step too.
+      // where no event would tell, the process scan too.
       d.LastCheck = now;
       d.LocksDirty = true;
-      if (d.Wd < 0) {
-        d.OpenDirty = d.ExclDirty = true;
-      } else if (d.NetOpens > 0 || d.HeldExcl) {
-        // Someone has it open, so an open of ours is neither the first nor
-        // the last: it cannot disturb the port.
+      if (d.Present && d.Wd < 0) {
+        MarkOpenStale(d);
+      }
+      // Only while someone is known to have it open is an open of ours
+      // neither the first nor the last, so it cannot disturb the port;
+      // without a watch, as with one, an idle port is not opened again.
+      if (d.NetOpens > 0 || d.HeldExcl) {
         d.ExclDirty = true;
       }
     }
     if (!Stat(d)) {
       return THoldKind::None;
+    }
+    if (d.IgnoredPid != ignored.Pid) {
+      d.IgnoredPid = ignored.Pid;
+      d.FileLockDirty = true;
+      MarkOpenStale(d);
     }
     // Cheapest and surest first; a new source of evidence takes its place
     // in this list.
@@ -294,13 +386,15 @@ struct TPortProbe::TImpl {
     if (HeldOpenByProcess(d)) {
       return THoldKind::OpenByProcess;
     }
-    return HeldExclusive(d) ? THoldKind::Exclusive : THoldKind::None;
+    return !ignored.Exclusive && HeldExclusive(d) ? THoldKind::Exclusive : THoldKind::None;
   }
 };
 
 TPortProbe::TPortProbe(TPortProbeOptions options) : impl_(std::make_unique<TImpl>(std::move(options))) {}
 TPortProbe::~TPortProbe() = default;
 
-THoldKind TPortProbe::HoldOf(const QString& devicePath) { return impl_->Hold(devicePath); }
+THoldKind TPortProbe::HoldOf(const QString& devicePath, const TIgnoredHolder& ignored) {
+  return impl_->Hold(devicePath, ignored);
+}
 int TPortProbe::ProcessScans() const { return impl_->Scans; }
 int TPortProbe::Opens() const { return impl_->Opens; }

@@ -27,7 +27,15 @@
 // and after another process opened or closed the device; the open step at the
 // first look, after such an event, and now and then only while somebody else
 // is known to have the device open, so that an idle port is not opened again
-// and again.
+// and again. Names that lead to one device (a by-id link, a second node of its
+// number) share every event and every holder. Where no watch can be had
+// (inotify's limits used up) lock files are read once a second and the scan
+// runs at each recheck, but the open step stays as rare as with a watch; the
+// log says so once.
+//
+// The scan's duration is up to other processes, so it runs on a thread of
+// its own; a look waits for it at most 50 ms and otherwise answers with what
+// it knew, the result counting from a later look.
 //
 // Each source of evidence has a file of its own (PortLockFiles, PortFileLocks,
 // PortProcessScan, PortOpenStep; PortWatch for the events); the probe asks
@@ -35,6 +43,8 @@
 
 #include <QString>
 #include <QStringList>
+
+#include <sys/types.h>
 
 #include <memory>
 
@@ -51,6 +61,14 @@ struct TPortProbeOptions {
   int RecheckMsec = 5000;
 };
 
+// A holder whose open descriptor, file lock and exclusive flag on a device
+// mean nothing by themselves: a modem manager keeps the ports of its modems
+// open whether or not they are on line.
+struct TIgnoredHolder {
+  pid_t Pid = 0;           // its descriptors and locks are not looked at
+  bool Exclusive = false;  // the exclusive flag (which tells no setter) neither
+};
+
 // Why a device counts as held; None when free.
 enum class THoldKind { None, LockFile, FileLock, OpenByProcess, Exclusive };
 
@@ -63,7 +81,7 @@ class TPortProbe {
 
   // Whether another program holds the device; cheap on repeated calls.
   bool IsHeld(const QString& devicePath) { return HoldOf(devicePath) != THoldKind::None; }
-  THoldKind HoldOf(const QString& devicePath);
+  THoldKind HoldOf(const QString& devicePath, const TIgnoredHolder& ignored = {});
 
   // What the checks cost so far (for the benchmark and the tests): scans of
   // the processes' open files, and opens of a device.

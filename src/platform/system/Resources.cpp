@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/sysinfo.h>
 #include <unistd.h>
 #include <cstdlib>
 #include <cstring>
@@ -170,9 +171,16 @@ class TRealResources final : public ISystemResources {
       case GFSR_SYSTEMRESOURCES:
         p = FreeMemoryPercent(Meminfo(), memLen_);
         break;
-      case GFSR_GDIRESOURCES:
-        p = FreeSwapPercent(Meminfo(), memLen_);
+      case GFSR_GDIRESOURCES: {
+        // The kernel's own swap counters, without formatting and parsing all
+        // of /proc/meminfo for two of its lines.
+        struct sysinfo info {};
+        if (::sysinfo(&info) == 0) {
+          p = FreeSwapPercent(static_cast<unsigned long long>(info.totalswap),
+                              static_cast<unsigned long long>(info.freeswap));
+        }
         break;
+      }
       case GFSR_USERRESOURCES:
         p = UserPercent();
         break;
@@ -183,7 +191,7 @@ class TRealResources final : public ISystemResources {
   }
 
  private:
-  // GDI and system are asked one after the other: one read serves both.
+  // Asked once per kind a tick; a read serves what comes right after it.
   const char* Meminfo() {
     const int64_t now = CoarseMsec();
     if (memLen_ < 0 || now - memAt_ > 50) {
@@ -238,12 +246,11 @@ int FreeMemoryPercent(const char* meminfo, long size) {
   return Percent(MeminfoValue(meminfo, size, "MemAvailable"), MeminfoValue(meminfo, size, "MemTotal"));
 }
 
-int FreeSwapPercent(const char* meminfo, long size) {
-  const long long total = MeminfoValue(meminfo, size, "SwapTotal");
+int FreeSwapPercent(unsigned long long total, unsigned long long free) {
   if (total == 0) {
     return 100;
   }
-  return Percent(MeminfoValue(meminfo, size, "SwapFree"), total);
+  return free >= total ? 100 : static_cast<int>(free * 100 / total);
 }
 
 int FreeSlotsPercent(long long used, long long limit) {

@@ -3,7 +3,8 @@
 // Free system resources as three percentages, 0..100, lower meaning closer to
 // exhaustion:
 // - system: available memory (MemAvailable of MemTotal);
-// - GDI: free swap, 100 where there is no swap;
+// - GDI: free swap, 100 where there is no swap (from sysinfo(2), whose swap
+//   figures are the ones /proc/meminfo formats);
 // - user: free process slots for this user: the tasks of the user's own
 //   control group against its pids limit where the system keeps one, else
 //   the user's tasks against RLIMIT_NPROC (counted now and then, not at every
@@ -41,10 +42,11 @@ class TFixedResources final : public ISystemResources {
   uint16_t values_[3] = {100, 100, 100};
 };
 
-// The percentages from the texts they are read from (exposed for tests).
-// meminfo: /proc/meminfo. -1 when the text lacks the figures.
+// The percentages from what they are read from (exposed for tests).
+// meminfo: /proc/meminfo's text; -1 when it lacks the figures.
 int FreeMemoryPercent(const char* meminfo, long size);
-int FreeSwapPercent(const char* meminfo, long size);
+// Free of total swap in any one unit (sysinfo's); 100 where there is no swap.
+int FreeSwapPercent(unsigned long long total, unsigned long long free);
 // used of limit as a free percentage, 0..100; limit 0 or less gives 100.
 int FreeSlotsPercent(long long used, long long limit);
 // The control group of the user's tasks (…/user-UID.slice) from

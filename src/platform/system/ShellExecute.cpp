@@ -2,6 +2,7 @@
 
 #include "platform/base/Paths.h"
 #include "platform/base/PlatformError.h"
+#include "platform/base/RegularFile.h"
 #include "platform/base/Seam.h"
 #include "platform/files/DesktopEntry.h"
 #include "platform/system/StartupNotify.h"
@@ -287,8 +288,8 @@ enum class TKind { kProgram, kWindows, kBadExe, kDenied, kDocument };
 TKind Classify(const QString& path, const struct stat& st) {
   char head[4] = {};
   ssize_t got = -1;
-  // O_NONBLOCK: the file was regular a moment ago, but never hang on a swap.
-  const int fd = ::open(Native(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  // The file was regular a moment ago, but never hang on a swap.
+  const int fd = OpenRegularFile(Native(path));
   if (fd >= 0) {
     do {
       got = ::read(fd, head, sizeof head);

@@ -10,6 +10,9 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 void Put(const QString& path, const QByteArray& bytes) {
@@ -245,6 +248,67 @@ class IniFileTest : public QObject {
     TIniFile again(Path());
     const QString flat = QString(value).replace(u'\r', u' ').replace(u'\n', u' ').replace(QChar(0), u' ');
     QCOMPARE(again.ReadString(section, key, QStringLiteral("DEFAULT")), flat);
+  }
+
+  // After its own replacement a reader keeps the lines it wrote instead of
+  // reading them again: it must go on exactly as one that reads the file
+  // afresh before every write.
+  void goesOnAfterItsOwnWriteAsAFreshReader_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::newRow("plain") << QByteArray("; c\n[S]\nA=1\n\n[T]\nA=3\n");
+    QTest::newRow("no file") << QByteArray();
+    QTest::newRow("no final line end") << QByteArray("[S]\nA=1");
+    QTest::newRow("comment last, no line end") << QByteArray("[S]\nA=1\n;c");
+    QTest::newRow("lone CR last, LF file") << QByteArray("[S]\nA=1\r");
+    QTest::newRow("lone CR last, another section") << QByteArray("[T]\nA=1\r");
+    QTest::newRow("CR LF first, LF after") << QByteArray("[S]\r\nA=1\r\n[T]\nB=2\n");
+    QTest::newRow("blank lines everywhere") << QByteArray("\n\n[S]\n\nA=1\n\n\n[T]\n\n");
+    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF[S]\nA=1\n");
+  }
+  void goesOnAfterItsOwnWriteAsAFreshReader() {
+    QFETCH(QByteArray, before);
+    const QString keptPath = dir_.filePath(QStringLiteral("kept.ini"));
+    const QString freshPath = dir_.filePath(QStringLiteral("fresh.ini"));
+    QFile::remove(keptPath);
+    QFile::remove(freshPath);
+    if (!before.isEmpty()) {
+      Put(keptPath, before);
+      Put(freshPath, before);
+    }
+    const QString s = QStringLiteral("S"), t = QStringLiteral("T"), u = QStringLiteral("U");
+    const QString bomKey = QString(QChar(0xFEFF)) + QStringLiteral("K");
+    const std::vector<std::function<void(TIniFile&)>> steps{
+        [&](TIniFile& ini) { ini.WriteString(s, QStringLiteral("B"), QStringLiteral("x")); },
+        [&](TIniFile& ini) { ini.WriteString(t, QStringLiteral("E"), QStringLiteral("1")); },
+        [&](TIniFile& ini) { ini.EraseSection(s); },
+        [&](TIniFile& ini) { ini.WriteString(u, QStringLiteral("K"), QStringLiteral("v")); },
+        [&](TIniFile& ini) { ini.WriteString(t, QStringLiteral("A"), QStringLiteral("2")); },
+        [&](TIniFile& ini) { ini.WriteString(u, bomKey, QStringLiteral("mark")); },
+        [&](TIniFile& ini) { ini.WriteString(u, QStringLiteral("K"), QStringLiteral("w")); },
+        [&](TIniFile& ini) {
+          TIniBatch batch(ini);
+          ini.EraseSection(t);
+          ini.WriteString(s, QStringLiteral("A"), QStringLiteral("back"));
+          ini.WriteString(t, QStringLiteral("C"), QStringLiteral("3"));
+          batch.Commit();
+        },
+        [&](TIniFile& ini) { ini.WriteString(s, QStringLiteral("D"), QStringLiteral("4")); },
+        [&](TIniFile& ini) {
+          ini.RenameSections({{s, u}, {u, s}});
+        },
+        [&](TIniFile& ini) { ini.WriteString(u, QStringLiteral("E"), QStringLiteral("5")); },
+    };
+    TIniFile kept(keptPath);
+    for (size_t step = 0; step < steps.size(); ++step) {
+      steps[step](kept);
+      TIniFile fresh(freshPath);
+      steps[step](fresh);
+      QCOMPARE(Get(keptPath), Get(freshPath));
+      TIniFile reader(freshPath);
+      for (const QString& section : {s, t, u})
+        QCOMPARE(kept.ReadSectionValues(section), reader.ReadSectionValues(section));
+    }
+    QCOMPARE(kept.LoadCount(), uint64_t(before.isEmpty() ? 0 : 1));
   }
 
   void whatIsWrittenReadsBackUnchanged() {

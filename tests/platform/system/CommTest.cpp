@@ -1,7 +1,9 @@
 #include "platform/system/Comm.h"
+#include "platform/system/PortLockFiles.h"
 #include "support/TestRegistry.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -9,8 +11,10 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -160,10 +164,18 @@ bool WriteLock(const QString& path, const QByteArray& bytes) {
 
 QByteArray TenBytePid(pid_t pid) { return QString::asprintf("%10d\n", pid).toLatin1(); }
 
-// What a probe running as an unprivileged user (a forked child that drops
-// to nobody) finds; -1 when the child failed.
-int HoldAsUser(const TPortProbeOptions& options, const QString& device, int* opens = nullptr,
-               int probes = 1) {
+// How a probe in a forked child runs.
+struct TChild {
+  uid_t Uid = 0;           // not 0: runs as this user
+  int Probes = 1;          // looks, one after the other,
+  int ForMsec = 0;         // or as many as fit into this time
+  bool NoInotify = false;  // the user's inotify instances used up first
+};
+
+// What a probe in a forked child finds; -1 when the child failed, -2 when it
+// did not answer within five seconds (it is killed then).
+int HoldInChild(const TPortProbeOptions& options, const QString& device, const TChild& how,
+                int* opens = nullptr) {
   int result[2];
   if (::pipe(result) != 0) {
     return -1;
@@ -171,13 +183,17 @@ int HoldAsUser(const TPortProbeOptions& options, const QString& device, int* ope
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(result[0]);
-    if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
-        ::setresuid(kNobody, kNobody, kNobody) != 0) {
+    if (how.Uid != 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(how.Uid, how.Uid, how.Uid) != 0 ||
+                         ::setresuid(how.Uid, how.Uid, how.Uid) != 0)) {
       ::_exit(1);
+    }
+    while (how.NoInotify && ::inotify_init1(IN_CLOEXEC) >= 0) {
     }
     TPortProbe probe(options);
     int held = -1;
-    for (int i = 0; i < probes; ++i) {
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < how.Probes || clock.elapsed() < how.ForMsec; ++i) {
       held = static_cast<int>(probe.HoldOf(device));
     }
     const int out[2] = {held, probe.Opens()};
@@ -186,13 +202,26 @@ int HoldAsUser(const TPortProbeOptions& options, const QString& device, int* ope
   }
   ::close(result[1]);
   int out[2] = {-1, -1};
-  const bool got = ::read(result[0], out, sizeof out) == sizeof out;
+  pollfd wait{result[0], POLLIN, 0};
+  const bool answered = ::poll(&wait, 1, 5000) == 1;
+  const bool got = answered && ::read(result[0], out, sizeof out) == sizeof out;
   ::close(result[0]);
+  if (!answered) {
+    ::kill(pid, SIGKILL);
+  }
   ::waitpid(pid, nullptr, 0);
   if (opens != nullptr) {
     *opens = out[1];
   }
-  return got ? out[0] : -1;
+  return !answered ? -2 : got ? out[0] : -1;
+}
+
+int HoldAsUser(const TPortProbeOptions& options, const QString& device, int* opens = nullptr,
+               int probes = 1) {
+  TChild how;
+  how.Uid = kNobody;
+  how.Probes = probes;
+  return HoldInChild(options, device, how, opens);
 }
 
 }  // namespace
@@ -221,6 +250,28 @@ class CommTest : public QObject {
   }
   void cleanup() { tmp_.reset(); }
 
+  // The three forms writers use, told apart by length and content.
+  void lockFilePids_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("pid");
+    const auto binary = [](int32_t pid) { return QByteArray(reinterpret_cast<const char*>(&pid), 4); };
+    QTest::newRow("ten-byte text") << QByteArray("       561\n") << 561;
+    QTest::newRow("four bytes of text") << QByteArray("561\n") << 561;
+    QTest::newRow("text and words") << QByteArray("561 minicom user\n") << 561;
+    QTest::newRow("binary") << binary(4321) << 4321;
+    // 561 is "1\x02\0\0": its low byte is a digit.
+    QTest::newRow("binary, low byte a digit") << binary(561) << 561;
+    QTest::newRow("binary, not positive") << binary(-5) << 0;
+    QTest::newRow("words only") << QByteArray("locked\n") << 0;
+    QTest::newRow("empty") << QByteArray() << 0;
+    QTest::newRow("too large") << QByteArray("99999999999\n") << 0;
+  }
+  void lockFilePids() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, pid);
+    QCOMPARE(int(LockFilePid(bytes.toStdString())), pid);
+  }
+
   // Every way a holder shows itself, for a probe as root (or the holder's
   // own user) and for one as another user, who cannot see root's open files.
   void holdersAreSeen_data() {
@@ -236,6 +287,8 @@ class CommTest : public QObject {
     QTest::newRow("lock file, binary pid") << "lock-binary" << lock << lock;
     QTest::newRow("stale lock file") << "lock-stale" << none << none;
     QTest::newRow("lock file without a pid") << "lock-garbage" << none << none;
+    // Anybody may make one in a lock directory: it must not hang the look.
+    QTest::newRow("FIFO as lock file") << "lock-fifo" << none << none;
     QTest::newRow("flock") << "flock" << int(THoldKind::FileLock) << int(THoldKind::FileLock);
     QTest::newRow("exclusive") << "exclusive" << int(THoldKind::OpenByProcess) << int(THoldKind::Exclusive);
     // Only an open file shows this one, and only to root.
@@ -275,8 +328,12 @@ class CommTest : public QObject {
       QVERIFY(WriteLock(lock + "LCK.." + base, TenBytePid(ReapedPid())));
     } else if (setup == "lock-garbage") {
       QVERIFY(WriteLock(lock + "LCK.." + base, "locked\n"));
+    } else if (setup == "lock-fifo") {
+      QCOMPARE(::mkfifo(QFile::encodeName(lock + "LCK.." + base).constData(), 0644), 0);
     }
 
+    // First in a child, so that a look that hangs fails the test.
+    QCOMPARE(HoldInChild(options_, slave, {}), asRoot);
     TPortProbe probe(options_);
     QCOMPARE(int(probe.HoldOf(slave)), asRoot);
     if (::geteuid() == 0) {
@@ -286,7 +343,7 @@ class CommTest : public QObject {
     }
     // Nothing was deleted, and the holder kept its settings and its line.
     const bool wroteOne = setup.startsWith("lock-") && setup != "lock-numbers";
-    QCOMPARE(QDir(lock).entryList(QDir::Files).size(), qsizetype(wroteOne ? 1 : 0));
+    QCOMPARE(QDir(lock).entryList(QDir::Files | QDir::System).size(), qsizetype(wroteOne ? 1 : 0));
     QCOMPARE(holder.Stop(), 0);
   }
 
@@ -326,6 +383,58 @@ class CommTest : public QObject {
     int opens = -1;
     QCOMPARE(HoldAsUser(noOpen, pty.Slave, &opens), int(THoldKind::None));
     QCOMPARE(opens, 0);
+  }
+
+  // Without inotify (the user's instances used up) the probe looks by the
+  // clock, but opens an idle device no more often than with a watch: once.
+  void withoutInotifyAnIdlePortIsOpenedOnce() {
+    if (::geteuid() != 0) {
+      QSKIP("needs root to probe as a user of its own");
+    }
+    TPty idle;
+    TPortProbeOptions quick = options_;
+    quick.RecheckMsec = 50;
+    TChild how;
+    how.Uid = 61234;  // a user nothing else runs as, whose instances the child may use up
+    how.ForMsec = 600;
+    how.NoInotify = true;
+    int opens = -1;
+    QCOMPARE(HoldInChild(quick, idle.Slave, how, &opens), int(THoldKind::None));
+    QCOMPARE(opens, 1);
+    // And a holder still shows: the lock files are read by the clock too.
+    THolder sleeper(idle.Slave, THow::Nothing);
+    QVERIFY(WriteLock(tmp_->filePath("lock/LCK..") + QFileInfo(idle.Slave).fileName(),
+                      TenBytePid(sleeper.Pid())));
+    QCOMPARE(HoldInChild(quick, idle.Slave, how), int(THoldKind::LockFile));
+  }
+
+  // Names of one device (a link and its node; a second node of the same
+  // number) share what happens to it: an open through one shows on all.
+  void everyNameOfADeviceSeesItsHolder() {
+    if (::geteuid() != 0) {
+      QSKIP("needs root to make a device node and to see every open file");
+    }
+    TPty pty;
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(pty.Slave).constData(), &st), 0);
+    const QString link = tmp_->filePath("by-id");
+    const QString node = tmp_->filePath("node");
+    QVERIFY(QFile::link(pty.Slave, link));
+    QCOMPARE(::mknod(QFile::encodeName(node).constData(), S_IFCHR | 0600, st.st_rdev), 0);
+    TPortProbe probe(options_);
+    const QStringList names{pty.Slave, link, node};
+    for (const QString& name : names) {
+      QCOMPARE(probe.HoldOf(name), THoldKind::None);
+    }
+    THolder holder(pty.Slave, THow::Open);
+    QVERIFY(holder.Ready());
+    for (const QString& name : names) {
+      QCOMPARE(probe.HoldOf(name), THoldKind::OpenByProcess);
+    }
+    QCOMPARE(holder.Stop(), 0);
+    for (const QString& name : names) {
+      QCOMPARE(probe.HoldOf(name), THoldKind::None);
+    }
   }
 
   // Devices that are not there, or are no character devices, are free.

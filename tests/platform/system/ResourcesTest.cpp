@@ -6,12 +6,16 @@
 
 namespace {
 
-QByteArray Meminfo(const char* memTotal, const char* memAvailable, const char* swapTotal,
-                   const char* swapFree) {
+QByteArray Meminfo(const char* memTotal, const char* memAvailable) {
   return QByteArray("MemTotal:       ") + memTotal +
          " kB\nMemFree:          1000 kB\nMemAvailable:   " + memAvailable +
-         " kB\nBuffers:           10 kB\nSwapTotal:      " + swapTotal + " kB\nSwapFree:       " + swapFree +
-         " kB\n";
+         " kB\nBuffers:           10 kB\nSwapTotal:      2000 kB\nSwapFree:       500 kB\n";
+}
+
+// A figure of /proc/meminfo's text in kB, -1 when absent.
+long long MeminfoKb(const QByteArray& text, const QByteArray& key) {
+  const qsizetype at = text.indexOf("\n" + key + ":");
+  return at < 0 ? -1 : text.mid(at + key.size() + 2).trimmed().split(' ').value(0).toLongLong();
 }
 
 }  // namespace
@@ -20,23 +24,29 @@ class ResourcesTest : public QObject {
   Q_OBJECT
 
  private Q_SLOTS:
-  void percentagesFromMeminfo_data() {
+  void memoryFromMeminfo_data() {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<int>("memory");
-    QTest::addColumn<int>("swap");
-    QTest::newRow("half and a quarter") << Meminfo("8000000", "4000000", "2000000", "500000") << 50 << 25;
-    QTest::newRow("rounded down") << Meminfo("3", "2", "3", "1") << 66 << 33;
-    QTest::newRow("no swap reads as all free") << Meminfo("100", "0", "0", "0") << 0 << 100;
-    QTest::newRow("all free") << Meminfo("100", "100", "7", "7") << 100 << 100;
-    QTest::newRow("figures missing") << QByteArray("MemTotal: 100 kB\n") << -1 << -1;
-    QTest::newRow("empty") << QByteArray() << -1 << -1;
+    QTest::newRow("half") << Meminfo("8000000", "4000000") << 50;
+    QTest::newRow("rounded down") << Meminfo("3", "2") << 66;
+    QTest::newRow("none available") << Meminfo("100", "0") << 0;
+    QTest::newRow("all free") << Meminfo("100", "100") << 100;
+    QTest::newRow("figures missing") << QByteArray("MemTotal: 100 kB\n") << -1;
+    QTest::newRow("empty") << QByteArray() << -1;
   }
-  void percentagesFromMeminfo() {
+  void memoryFromMeminfo() {
     QFETCH(QByteArray, text);
     QFETCH(int, memory);
-    QFETCH(int, swap);
     QCOMPARE(FreeMemoryPercent(text.constData(), text.size()), memory);
-    QCOMPARE(FreeSwapPercent(text.constData(), text.size()), swap);
+  }
+
+  void freeSwap() {
+    QCOMPARE(FreeSwapPercent(2000000, 500000), 25);
+    QCOMPARE(FreeSwapPercent(3, 1), 33);
+    QCOMPARE(FreeSwapPercent(0, 0), 100);  // no swap reads as all free
+    QCOMPARE(FreeSwapPercent(7, 7), 100);
+    // Byte counts of a large swap area do not overflow.
+    QCOMPARE(FreeSwapPercent(64ULL << 40, 48ULL << 40), 75);
   }
 
   void freeSlots() {
@@ -57,7 +67,8 @@ class ResourcesTest : public QObject {
     QCOMPARE(UserSliceOf("12:pids:/user.slice/user-1000.slice\n"), QString());
   }
 
-  // The real figures: within range, and the memory figure is the system's.
+  // The real figures: within range, and the memory and swap figures are the
+  // ones /proc/meminfo gives.
   void realFigures() {
     for (const uint16_t kind : {GFSR_SYSTEMRESOURCES, GFSR_GDIRESOURCES, GFSR_USERRESOURCES}) {
       QVERIFY(GetFreeSystemResources(kind) <= 100);
@@ -68,6 +79,10 @@ class ResourcesTest : public QObject {
     const QByteArray text = meminfo.readAll();
     const int expected = FreeMemoryPercent(text.constData(), text.size());
     QVERIFY(qAbs(GetFreeSystemResources(GFSR_SYSTEMRESOURCES) - expected) <= 3);
+    const long long swapTotal = MeminfoKb(text, "SwapTotal");
+    QVERIFY(swapTotal >= 0);
+    const int swap = swapTotal == 0 ? 100 : int(MeminfoKb(text, "SwapFree") * 100 / swapTotal);
+    QVERIFY(qAbs(GetFreeSystemResources(GFSR_GDIRESOURCES) - swap) <= 3);
   }
 };
 
