@@ -10,6 +10,7 @@
 #include <QAbstractListModel>
 #include <QKeyEvent>
 #include <QPixmap>
+#include <QScreen>
 #include <QSortFilterProxyModel>
 #include <QTimer>
 
@@ -121,6 +122,9 @@ class TApplicationsModel final : public QAbstractListModel {
     }
   }
 
+  // The device pixels per pixel of the screen the rows are drawn on.
+  void SetPixelRatio(qreal ratio) { pixelRatio_ = ratio > 0 ? ratio : 1.0; }
+
   const TApplication& App(int row) const { return apps_[static_cast<size_t>(row)]; }
   const QString& SearchTextOf(int row) const { return rows_[static_cast<size_t>(row)].Search; }
   const QString& CategoryOf(int row) const { return rows_[static_cast<size_t>(row)].Category; }
@@ -154,6 +158,19 @@ class TApplicationsModel final : public QAbstractListModel {
     QString Category;
   };
 
+  // The icon at the row's size on the screen, so that a scaled screen shows
+  // it whole rather than as a small image in a corner of its place.
+  QIcon ScaledIcon(const QImage& image) const {
+    const qreal ratio = pixelRatio_;
+    const int side = qRound(kIconSide * ratio);
+    QPixmap pixmap =
+        QPixmap::fromImage(image.size() == QSize(side, side)
+                               ? image
+                               : image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    pixmap.setDevicePixelRatio(ratio);
+    return QIcon(pixmap);
+  }
+
   void RequestIcon(int row) const {
     if (std::find(pending_.begin(), pending_.end(), row) == pending_.end()) {
       pending_.push_back(row);
@@ -173,7 +190,7 @@ class TApplicationsModel final : public QAbstractListModel {
           continue;
         }
         const QImage image = DesktopEntryIcon(apps_[at].Entry);
-        icons_[at] = image.isNull() ? placeholder_ : QIcon(QPixmap::fromImage(image));
+        icons_[at] = image.isNull() ? placeholder_ : ScaledIcon(image);
         const QModelIndex changed = index(row);
         Q_EMIT dataChanged(changed, changed, {Qt::DecorationRole});
       }
@@ -187,6 +204,7 @@ class TApplicationsModel final : public QAbstractListModel {
   std::vector<TRow> rows_;
   std::vector<std::optional<QIcon>> icons_;
   QIcon placeholder_;
+  qreal pixelRatio_ = 1.0;
   mutable std::vector<int> pending_;
   mutable QTimer loader_;
 };
@@ -230,6 +248,7 @@ TApplicationsDlg::TApplicationsDlg(QWidget* owner, bool several)
     : QDialog(owner), ui_(std::make_unique<Ui::ApplicationsDlg>()) {
   ui_->setupUi(this);
   model_ = new TApplicationsModel(this);
+  model_->SetPixelRatio(devicePixelRatioF());
   filter_ = new TApplicationsFilter(model_, this);
   ui_->AppsListView->setModel(filter_);
   ui_->AppsListView->setSelectionMode(several ? QAbstractItemView::ExtendedSelection
@@ -251,6 +270,12 @@ TApplicationsDlg::TApplicationsDlg(QWidget* owner, bool several)
   KeepARowCurrent();
   ShowCount();
   ui_->SearchEdit->setFocus();
+  // No taller or wider than most of the screen, whatever its scale.
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QSize room = screen->availableGeometry().size() * 0.85;
+    resize(width() > room.width() ? room.width() : width(),
+           height() > room.height() ? room.height() : height());
+  }
 }
 
 TApplicationsDlg::~TApplicationsDlg() = default;
