@@ -82,7 +82,7 @@ class TApplicationsModel final : public QAbstractListModel {
   explicit TApplicationsModel(QObject* parent) : QAbstractListModel(parent) {
     apps_ = ListApplications();
     rows_.reserve(apps_.size());
-    for (const TApplication& app : apps_) {
+    for (const TDesktopApp& app : apps_) {
       rows_.push_back({SearchText(app.Entry), MainCategory(app.Entry.Categories)});
     }
     icons_.resize(apps_.size());
@@ -125,7 +125,7 @@ class TApplicationsModel final : public QAbstractListModel {
   // The device pixels per pixel of the screen the rows are drawn on.
   void SetPixelRatio(qreal ratio) { pixelRatio_ = ratio > 0 ? ratio : 1.0; }
 
-  const TApplication& App(int row) const { return apps_[static_cast<size_t>(row)]; }
+  const TDesktopApp& App(int row) const { return apps_[static_cast<size_t>(row)]; }
   const QString& SearchTextOf(int row) const { return rows_[static_cast<size_t>(row)].Search; }
   const QString& CategoryOf(int row) const { return rows_[static_cast<size_t>(row)].Category; }
 
@@ -200,7 +200,7 @@ class TApplicationsModel final : public QAbstractListModel {
     });
   }
 
-  std::vector<TApplication> apps_;
+  std::vector<TDesktopApp> apps_;
   std::vector<TRow> rows_;
   std::vector<std::optional<QIcon>> icons_;
   QIcon placeholder_;

@@ -35,10 +35,10 @@ bool ShownOnDesktops(const TDesktopEntry& entry, const QStringList& desktops) {
   return !Names(entry.NotShowIn, desktops);
 }
 
-std::vector<TApplication> ListApplications(TApplicationsWanted wanted) {
+std::vector<TDesktopApp> ListApplications(TApplicationsWanted wanted) {
   const QStringList desktops = CurrentDesktops();
   std::set<QString> seen;
-  std::vector<TApplication> apps;
+  std::vector<TDesktopApp> apps;
   int read = 0;
   for (const QString& dir : ApplicationDirs()) {
     const QDir base(dir);
@@ -68,7 +68,7 @@ std::vector<TApplication> ListApplications(TApplicationsWanted wanted) {
       apps.push_back({id, file, std::move(*entry)});
     }
   }
-  std::sort(apps.begin(), apps.end(), [](const TApplication& a, const TApplication& b) {
+  std::sort(apps.begin(), apps.end(), [](const TDesktopApp& a, const TDesktopApp& b) {
     const int byName = a.Entry.Name.compare(b.Entry.Name, Qt::CaseInsensitive);
     return byName != 0 ? byName < 0 : a.Id < b.Id;
   });

@@ -13,7 +13,7 @@
 // kde/app.desktop); of two files with one id the one in the more important
 // folder wins, even when it hides the entry (Hidden=true deletes it).
 
-struct TApplication {
+struct TDesktopApp {
   QString Id;    // "org.example.App.desktop"
   QString File;  // the desktop entry's path
   TDesktopEntry Entry;
@@ -35,4 +35,4 @@ bool ShownOnDesktops(const TDesktopEntry& entry, const QStringList& desktops);
 // Shown: usable entries (DesktopEntryProblem() empty) with a name that a menu
 // of the current desktops shows. Startable: every usable entry. Unreadable
 // files and folders are skipped.
-std::vector<TApplication> ListApplications(TApplicationsWanted wanted = TApplicationsWanted::Shown);
+std::vector<TDesktopApp> ListApplications(TApplicationsWanted wanted = TApplicationsWanted::Shown);

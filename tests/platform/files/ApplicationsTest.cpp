@@ -76,7 +76,7 @@ class ApplicationsTest : public QObject {
 
     const auto describe = [](TApplicationsWanted wanted) {
       QStringList out;
-      for (const TApplication& app : ListApplications(wanted)) {
+      for (const TDesktopApp& app : ListApplications(wanted)) {
         out << app.Id + u'=' + app.Entry.Name;
       }
       return out;
@@ -85,7 +85,7 @@ class ApplicationsTest : public QObject {
              QStringList({"local.desktop=alpha lokal", "mine.desktop=Mine from home",
                           "kd-sub.desktop=Sub from a folder", "zeta.desktop=Zeta"}));
     QStringList files;
-    for (const TApplication& app : ListApplications()) {
+    for (const TDesktopApp& app : ListApplications()) {
       files << QDir(dir.path()).relativeFilePath(app.File);
     }
     QCOMPARE(files, QStringList({"first/applications/local.desktop", "home/applications/mine.desktop",
