@@ -78,8 +78,8 @@ extern int16_t CurrentIconIndex;
 extern TText CurrentCommandLine;
 extern TText CurrentWindowStyle;
 extern bool UseDefaultIconLib;
-// The icon library of the entry being added while UseDefaultIconLib is set:
-// DefaultIconLibFileName, or the desktop entry that gives a program its icon.
+// The icon library of the entry being added while UseDefaultIconLib is set
+// (DefaultIconLibFileName).
 extern TText CurrentIconLibFile;
 extern bool TimerBarOpen;
 extern bool TimerBarOpenedByUser;

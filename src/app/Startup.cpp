@@ -80,7 +80,9 @@ void ConfigureStartUp() {
   }
 }
 
-void LoadPortSettings() {
+namespace {
+
+TCommSettings ReadPortSettings() {
   TCommSettings settings;
   for (const auto& [key, value] : IniFile->ReadSectionValues("Ports")) {
     if (CommPortIndex(key) >= 0 && !value.trimmed().isEmpty()) {
@@ -88,5 +90,18 @@ void LoadPortSettings() {
     }
   }
   settings.OpenStep = IniFile->ReadInteger("Ports", "ProbeByOpening", 1) != 0;
-  SetCommDevices(settings);
+  return settings;
+}
+
+}  // namespace
+
+void LoadPortSettings() { SetCommDevices(ReadPortSettings()); }
+
+void ReloadPortSettings() {
+  // Unchanged settings keep the probe and what it knows of the ports.
+  const TCommSettings settings = ReadPortSettings();
+  const TCommSettings now = CommSettings();
+  if (settings.Devices != now.Devices || settings.OpenStep != now.OpenStep) {
+    SetCommDevices(settings);
+  }
 }

@@ -13,3 +13,6 @@ void ActivatePreviousInstance();
 // stands for (COM1=/dev/ttyUSB0) and whether the port probe may open a device
 // to see whether it is held (ProbeByOpening=0 keeps it from ever opening one).
 void LoadPortSettings();
+// The same again once the program runs (after Options is applied): a map
+// corrected by hand is in force without a restart.
+void ReloadPortSettings();

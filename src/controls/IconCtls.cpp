@@ -3,6 +3,7 @@
 #include "platform/base/Text.h"
 #include "platform/files/Icons.h"
 #include "platform/forms/Application.h"
+#include "platform/forms/Image.h"
 #include "platform/system/Metrics.h"
 
 #include <QFileInfo>
@@ -142,7 +143,7 @@ const QPixmap* TIconListBox::GetIcon(int index) {
   std::unique_ptr<QPixmap>& icon = Icons_[size_t(index)];
   if (EnableCaching_ && !icon) {
     // Kept even when the file yields nothing, so a broken icon is read once.
-    icon = std::make_unique<QPixmap>(QPixmap::fromImage(ExtractIcon(FileName_, index)));
+    icon = std::make_unique<QPixmap>(IconPixmap(FileName_, index, devicePixelRatioF()));
   }
   return icon.get();
 }
@@ -167,7 +168,7 @@ void TIconListBox::LoadIcons() {
     Icons_.resize(size_t(NumberOfIcons_));
     for (int i = 0; i < NumberOfIcons_; ++i) {
       if (!EnableCaching_) {
-        Icons_[size_t(i)] = std::make_unique<QPixmap>(QPixmap::fromImage(ExtractIcon(FileName_, i)));
+        Icons_[size_t(i)] = std::make_unique<QPixmap>(IconPixmap(FileName_, i, devicePixelRatioF()));
       }
       addItem(QString::number(i));
     }

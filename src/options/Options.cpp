@@ -5,6 +5,7 @@
 #include "app/Placement.h"
 #include "app/Prefs.h"
 #include "app/SharedState.h"
+#include "app/Startup.h"
 #include "app/ToolBarHost.h"
 #include "controls/Feedback.h"
 #include "controls/IconCtls.h"
@@ -521,6 +522,7 @@ void TOptionsDlg::OK_BtnClick() {
     throw;
   }
   LoadPreferences();  // 17: the shared state is what the file holds
+  ReloadPortSettings();
   // 18: the timer bar the user opened is built anew with the new settings.
   if (TimerBarOpenedByUser && MainWindowDlg != nullptr) {
     CloseTimerBar1Click(MainWindowDlg);

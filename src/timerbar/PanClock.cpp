@@ -223,6 +223,31 @@ void TPanelClock::SetBounds(int left, int top, int width, int height) {
   setGeometry(left, top, std::max(width, static_cast<int>(clockWidth_)), height);
 }
 
+QSize TPanelClock::FitSize() const {
+  const QFontMetrics plain(font_.ToQFont());
+  const QFontMetrics alert(alertMatchFont_ ? font_.ToQFont() : alertFont_.ToQFont());
+  // A reading fits when its advance fits inside the section's bevel (the
+  // glyphs' own side bearings keep it off the edge).
+  const int frame = 2 * bevelWidth_;
+  int section = 0;
+  if (panelMode_ == pmResources) {
+    for (const char* label : kResourceLabels) {
+      const QString widest = QString::fromLatin1(label) + QStringLiteral("100%");
+      section = std::max({section, plain.horizontalAdvance(widest), alert.horizontalAdvance(widest)});
+    }
+  } else {
+    for (const char* name : kLockNames) {
+      section = std::max(section, plain.horizontalAdvance(QString::fromLatin1(name)));
+    }
+  }
+  int width = 3 * (section + frame + space_);
+  if (panelMode_ == pmClock) {
+    width += clockWidth_ + space_;
+  }
+  const int height = std::max(plain.height(), alert.height()) + frame;
+  return {width, height};
+}
+
 void TPanelClock::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (width() < clockWidth_) {

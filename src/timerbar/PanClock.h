@@ -84,6 +84,9 @@ class TPanelClock final : public QWidget {
 
   // Position and size; a width below ClockWidth becomes ClockWidth.
   void SetBounds(int left, int top, int width, int height);
+  // The least size at which every reading of the current mode shows whole in
+  // the fonts set (the widest: 100% of a resource, every lock key name).
+  QSize FitSize() const;
 
   // What the control showed last.
   std::array<int16_t, 3> ResourceValues() const { return resourceValues_; }

@@ -33,6 +33,10 @@ const QString kTimerBar = QStringLiteral("Timer Bar Settings");
 const QString kLastMSec = QStringLiteral("LastMSec");
 constexpr int16_t kCustomPlacement = 5;
 constexpr int kCheckIntervalMs = 500;
+// The designed layout: the panel, then the two lights.
+constexpr int kPanelWidth = 188;
+constexpr int kBarHeight = 19;
+constexpr int kLightsWidth = 40;
 
 bool ManualReset() { return TimerBarCounterResetMode == 1; }
 bool AlwaysShown() { return TimerDisplayMode == 0 && UseTimerBar == 0; }
@@ -204,6 +208,14 @@ void TTimeConectDlg::ShowCounter() {
 void TTimeConectDlg::FormCreate() {
   commPortCheckTimer_->SetEnabled(true);
 
+  // The size first: the placement in a corner depends on it.
+  TPanelClock* panel = ui_->CurrentTimeStatPanelClock;
+  panel->setAlertLevel(TimerBarAlertLevel);
+  if (TimerFont != nullptr) {
+    panel->SetFont(*TimerFont);
+  }
+  FitPanel();
+
   switch (TimerBarPlacement) {
     case 0:
     case 1:
@@ -223,12 +235,6 @@ void TTimeConectDlg::FormCreate() {
   }
 
   SetStayOnTop(*this, WindowViewSettings == 1);
-
-  TPanelClock* panel = ui_->CurrentTimeStatPanelClock;
-  panel->setAlertLevel(TimerBarAlertLevel);
-  if (TimerFont != nullptr) {
-    panel->SetFont(*TimerFont);
-  }
 
   if (!OnlineCounting) {
     if (ManualReset()) {
@@ -260,6 +266,20 @@ void TTimeConectDlg::FormCreate() {
       action->setEnabled(!AlwaysShown());
     }
   }
+}
+
+// A font larger than the default would clip the readings: the panel, and the
+// bar with it, grow to fit (never below the designed layout), the lights
+// staying at the panel's right.
+void TTimeConectDlg::FitPanel() {
+  TPanelClock* panel = ui_->CurrentTimeStatPanelClock;
+  const QSize need = panel->FitSize();
+  const int width = std::max(kPanelWidth, need.width());
+  const int height = std::max(kBarHeight, need.height());
+  panel->SetBounds(0, 0, width, height);
+  ui_->GreenLightShape->move(width, ui_->GreenLightShape->y());
+  ui_->RedLightShape->move(width + kLightsWidth / 2, ui_->RedLightShape->y());
+  setFixedSize(width + kLightsWidth, height);
 }
 
 void TTimeConectDlg::CommPortCheckTimerTimer(QObject* /*sender*/) {

@@ -61,6 +61,7 @@ class TTimeConectDlg final : public QWidget {
   void ShowCounter();
   void WriteLastMSec();
   void SavePosition();
+  void FitPanel();
   // A closed bar goes once no nested event loop of its own is on the stack.
   bool InNestedLoop() const;
   void DeleteWhenSafe();

@@ -59,20 +59,19 @@ void TAddNewAppDlg::showEvent(QShowEvent* event) {
 
 void TAddNewAppDlg::FormActivate() {
   if (ui_->NewAppIconListBox->Count() == 0) {
-    // The file has no icons (or is gone). A Linux program that the desktop
-    // knows by an entry gets that entry's icon; anything else the default
-    // icon library's.
-    const QString entry = FindDesktopEntryForProgram(CurrentAppFile);
-    if (!entry.isEmpty()) {
-      ui_->NewAppIconListBox->SetFileName(entry);
-      ui_->NewAppIconListBox->SetItemIndex(0);
-      CurrentIconLibFile = entry;
-    } else {
-      ui_->NewAppIconListBox->SetFileName(DefaultIconLibFileName);
-      ui_->NewAppIconListBox->SetItemIndex(DefaultIconIndex);
+    // The file has no icons (or is gone): the default icon library's are
+    // offered. A desktop entry, or a Linux program that the desktop starts
+    // from an entry, keeps its own file as the icon source: its icon is the
+    // theme's and shows once the theme is there, so the library is not stored.
+    awaitsThemeIcon_ =
+        IsDesktopEntryFile(CurrentAppFile) ||
+        (IconComesFromTheme(CurrentAppFile) && !FindDesktopEntryForProgram(CurrentAppFile).isEmpty());
+    ui_->NewAppIconListBox->SetFileName(DefaultIconLibFileName);
+    ui_->NewAppIconListBox->SetItemIndex(DefaultIconIndex);
+    if (!awaitsThemeIcon_) {
       CurrentIconLibFile = DefaultIconLibFileName;
+      UseDefaultIconLib = true;
     }
-    UseDefaultIconLib = true;
   }
   BringWindowToTop(this);
 }
@@ -87,7 +86,10 @@ void TAddNewAppDlg::Use_BtnClick() {
     return;  // the dialog stays open
   }
   done(QDialog::Accepted);
-  CurrentIconIndex = static_cast<int16_t>(ui_->NewAppIconListBox->ItemIndex());
+  // While the theme's icon is awaited the library is only shown: the entry
+  // keeps its own file's one icon.
+  CurrentIconIndex =
+      awaitsThemeIcon_ ? int16_t(0) : static_cast<int16_t>(ui_->NewAppIconListBox->ItemIndex());
   CurrentAppCaption = ui_->NewAppCaptionText->text();
   CurrentCommandLine = box.Parameters;
   if (box.FileChanged) {

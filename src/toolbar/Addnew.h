@@ -36,6 +36,9 @@ class TAddNewAppDlg final : public QDialog {
 
  private:
   std::unique_ptr<Ui::AddNewAppDlg> ui_;
+  // The file's own icon comes from the desktop's theme but is not there now:
+  // the library's icons are shown in the meantime, and none is stored.
+  bool awaitsThemeIcon_ = false;
 };
 
 // The window style a style box stands for, always one of its items: a word

@@ -1,6 +1,5 @@
 #include "toolbar/EntryButton.h"
 
-#include "platform/files/Icons.h"
 #include "platform/forms/Image.h"
 
 QList<TEntryButton*> StripButtons(const QWidget* strip) {
@@ -20,8 +19,8 @@ void TEntryButton::LoadIcon() {
     return;
   }
   iconPending_ = false;
-  const QImage icon = ExtractIcon(iconSource_, iconIndex_);
+  const QPixmap icon = IconPixmap(iconSource_, iconIndex_, devicePixelRatioF());
   if (!icon.isNull()) {
-    EntryIcon->setPicture(QPixmap::fromImage(icon));
+    EntryIcon->setPicture(icon);
   }
 }

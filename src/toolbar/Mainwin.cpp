@@ -183,7 +183,7 @@ struct TEntryPlan {
   QString IconSource;
   int16_t IconIndex = 0;
   bool IconRead = false;  // read already: the entry is in view after the build
-  QImage Icon;
+  QPixmap Icon;
 };
 
 namespace {
@@ -197,7 +197,23 @@ int16_t WidthForCount(int count) {
 
 }  // namespace
 
-void TMainWindowDlg::ComputeIdealToolBarWidth() { ToolBarWidth = WidthForCount(MaxIconsShown); }
+void TMainWindowDlg::ComputeIdealToolBarWidth() {
+  // A stored count the screen cannot hold (set on a larger screen, or at a
+  // smaller scale) is shown as what fits; the preference stays as it is.
+  ToolBarWidth = WidthForCount(std::min<int>(MaxIconsShown, FittingCount()));
+}
+
+// The most buttons whose window, with the arrows, the command column and the
+// frame, fits the screen's width; both in device-independent pixels.
+int TMainWindowDlg::FittingCount() const {
+  const int screen = GetSystemMetrics(SM_CXSCREEN);
+  const int A = ui_->AddNewSpeedButton->width();
+  int n = kMaxEntries;
+  while (n > 0 && 2 * A + WidthForCount(n) + 14 + FrameWidth() > screen) {
+    --n;
+  }
+  return n;
+}
 
 int16_t TMainWindowDlg::ComputeMaxBarWidth() {
   // The least count whose strip reaches the screen's width, and two buttons
@@ -212,10 +228,7 @@ int16_t TMainWindowDlg::ComputeMaxBarWidth() {
   n -= 2;
   // Two buttons leave too little room for the arrows, the command column and
   // the frame on some screens: the whole window must fit.
-  const int A = ui_->AddNewSpeedButton->width();
-  while (n > 0 && 2 * A + WidthForCount(n) + 14 + FrameWidth() > screen) {
-    --n;
-  }
+  n = std::min(n, FittingCount());
   return WidthForCount(std::min<int>(n, TotalNumber));
 }
 
@@ -297,13 +310,21 @@ std::vector<TEntryPlan> TMainWindowDlg::ReadEntryPlans(bool& damaged) {
     plan.IconIndex = CurrentIconIndex;
     // The buttons in view get their pictures now; for the others a look at
     // the file's icon directory tells whether there is one to read later.
-    bool hasIcon = false;
-    if (n <= shown) {
-      plan.Icon = ExtractIcon(plan.IconSource, plan.IconIndex);
-      plan.IconRead = true;
-      hasIcon = !plan.Icon.isNull();
-    } else {
-      hasIcon = plan.IconIndex >= 0 && plan.IconIndex < ExtractIconCount(plan.IconSource);
+    const auto findIcon = [&plan, n, shown, this] {
+      if (n <= shown) {
+        plan.Icon = IconPixmap(plan.IconSource, plan.IconIndex, devicePixelRatioF());
+        plan.IconRead = true;
+        return !plan.Icon.isNull();
+      }
+      return plan.IconIndex >= 0 && plan.IconIndex < ExtractIconCount(plan.IconSource);
+    };
+    bool hasIcon = findIcon();
+    if (!hasIcon && IconComesFromTheme(plan.IconSource)) {
+      // The theme's icon is not there (yet): the library's stands in, drawn
+      // only, so the right one shows once the theme is installed.
+      plan.IconSource = DefaultIconLibFileName;
+      plan.IconIndex = DefaultIconIndex;
+      hasIcon = findIcon();
     }
     if (!hasIcon) {
       ErrorMsgLine1 = "There is no icon information for";
@@ -311,7 +332,7 @@ std::vector<TEntryPlan> TMainWindowDlg::ReadEntryPlans(bool& damaged) {
       ErrorMsgLine3 = "will be displayed.";
       ShowErrorMessage(this);
       plan.IconRead = true;  // the button is made without an icon
-      plan.Icon = QImage();
+      plan.Icon = QPixmap();
     }
     plans.push_back(std::move(plan));
     ++n;
@@ -387,7 +408,7 @@ void TMainWindowDlg::CreateEntryButtons(const std::vector<TEntryPlan>& plans) {
     if (!plan.IconRead) {
       button->SetIconSource(plan.IconSource, plan.IconIndex);
     } else if (!plan.Icon.isNull()) {
-      button->EntryIcon->setPicture(QPixmap::fromImage(plan.Icon));
+      button->EntryIcon->setPicture(plan.Icon);
     }
     button->setGeometry(x, 0, kPitch, buttonHeight);
     button->setToolTip(plan.Caption);

@@ -147,6 +147,7 @@ class TMainWindowDlg final : public TForm3D {
   void AcceptDropsEverywhere();
   void PlaceAtStart();
   int FrameWidth() const;
+  int FittingCount() const;
   bool IsToolBarWindow(const QObject* target) const;
   // Return and Enter on an entry button, and the focus keys that would leave
   // the strip in view; true when the key was taken.

@@ -250,6 +250,20 @@ class OptionsTest final : public QObject {
     SetCommDevices(TCommSettings{{{"COM1", "/dev/ttyS0"}, {"COM2", "/dev/ttyS1"}}});
   }
 
+  // A [Ports] map corrected by hand while the program runs is in force once
+  // Options is applied, without a restart.
+  void ApplyReadsThePortMapAgain() {
+    TOptionsFixture f(Settings({}, "AppCommPortSettings=COM1\n") + "[Ports]\nCOM1=/dev/ttyS0\n");
+    SetCommDevices(TCommSettings{{{"COM1", "/dev/ttyS0"}}});
+    QByteArray text = f.dir.IniText();
+    text.replace("COM1=/dev/ttyS0", "COM1=" + f.dir.Path("ttyUSB7").toUtf8() + "\nProbeByOpening=0");
+    f.dir.WriteIni(text);
+    QCOMPARE(RunDialog([](QWidget* dialog) { ClickButton(dialog, QStringLiteral("OK_Btn")); }), 1);
+    QCOMPARE(CommDevicePath("COM1"), f.dir.Path("ttyUSB7"));
+    QVERIFY(!CommSettings().OpenStep);
+    SetCommDevices(TCommSettings{{{"COM1", "/dev/ttyS0"}}});
+  }
+
   void UnknownPlacementsSelectTheirDesignItemsAndTheToolbarsIsKept() {
     TOptionsFixture f(Settings("WindowPlacement=2\n", "TimerBarPlacement=2\nTimerBarCounterResetMode=7\n"));
     RunDialog([&](QWidget* dialog) {

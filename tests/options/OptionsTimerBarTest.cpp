@@ -93,9 +93,8 @@ class OptionsTimerBarTest final : public QObject {
     MainToolBarTimerTimer(c.window.get());
     QVERIFY(TConnection::Counting());
     const QPointer<QWidget> bar = TimerBarWindow;
-    QTest::qWait(1200);
+    QVERIFY(QTest::qWaitFor([] { return ConnectionMSec >= 500; }, 5000));
     const int32_t before = ConnectionMSec;
-    QVERIFY(before >= 500);
     TConnection::OptionsFromBar([](QWidget* dialog) {
       ChooseDisplay(dialog, 0);
       PressKey(dialog, Qt::Key_Return);
@@ -113,7 +112,8 @@ class OptionsTimerBarTest final : public QObject {
     QVERIFY(TimerBarOpen && TimerBarOpenedByUser);
     QVERIFY(TConnection::Counting());
     const QPointer<QWidget> old = TimerBarWindow;
-    QTest::qWait(1200);
+    // Long enough that a carried-over count would show.
+    QVERIFY(QTest::qWaitFor([] { return ConnectionMSec >= 1000; }, 5000));
     TConnection::OptionsFromBar([](QWidget* dialog) { PressKey(dialog, Qt::Key_Return); });
     QVERIFY(TimerBarOpen);
     QVERIFY(TimerBarWindow != nullptr && TimerBarWindow != old.data());

@@ -2,7 +2,10 @@
 
 // A pseudo-terminal whose other end a child process holds open with the
 // exclusive flag set, as a dialler holds its modem, until it is told to let
-// go (or this object goes). Held() says whether the child got that far.
+// go (or this object goes). Held() says whether the child got that far. On a
+// pty whose master stays open the flag outlives its setter, so the child
+// clears it as it lets go: the next case finds the pty as a real port would
+// be after its last close.
 
 #include <QString>
 
@@ -24,7 +27,13 @@ class TPortHolder {
     ::close(slave);
     path_ = QString::fromLocal8Bit(name);
     int ready[2];
+    int go[2];
     if (pipe(ready) != 0) {
+      return;
+    }
+    if (pipe2(go, O_CLOEXEC) != 0) {
+      ::close(ready[0]);
+      ::close(ready[1]);
       return;
     }
     pid_ = fork();
@@ -32,13 +41,18 @@ class TPortHolder {
       // The test framework's crash handlers came along with the fork.
       signal(SIGTERM, SIG_DFL);
       ::close(ready[0]);
+      ::close(go[1]);
       const int fd = ::open(name, O_RDWR | O_NOCTTY);
       const char ok = fd >= 0 && ioctl(fd, TIOCEXCL) == 0 ? 1 : 0;
       (void)!write(ready[1], &ok, 1);
       ::close(ready[1]);
-      pause();  // until killed
+      char c = 0;
+      (void)!read(go[0], &c, 1);  // until told, or the test is gone
+      ioctl(fd, TIOCNXCL);
       _exit(0);
     }
+    ::close(go[0]);
+    go_ = go[1];
     ::close(ready[1]);
     char ok = 0;
     held_ = pid_ > 0 && read(ready[0], &ok, 1) == 1 && ok == 1;
@@ -58,7 +72,7 @@ class TPortHolder {
 
   void LetGo() {
     if (pid_ > 0) {
-      kill(pid_, SIGKILL);
+      ::close(go_);
       waitpid(pid_, nullptr, 0);
       pid_ = -1;
     }
@@ -67,6 +81,7 @@ class TPortHolder {
  private:
   int master_ = -1;
   pid_t pid_ = -1;
+  int go_ = -1;
   bool held_ = false;
   QString path_;
 };

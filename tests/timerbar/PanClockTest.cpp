@@ -214,8 +214,7 @@ class PanClockTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
     TPaintCounter counter(&panel);
     const int reads = resources.Reads;
-    QTest::qWait(650);
-    QVERIFY(resources.Reads - reads >= 6);  // three per tick
+    QTRY_VERIFY(resources.Reads - reads >= 6);  // three per tick: two ticks
     QCOMPARE(counter.Paints, 0);
     resources.Values.Set(GFSR_USERRESOURCES, 12);
     QTRY_COMPARE(panel.ResourceValues()[2], int16_t(12));

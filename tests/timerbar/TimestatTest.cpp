@@ -23,6 +23,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <memory>
 #include <optional>
 
 namespace {
@@ -49,6 +50,25 @@ int32_t StoredLastMSec(const TProgramDir& dir) {
   }
   return text.mid(at + 9, text.indexOf('\n', at) - at - 9).trimmed().toInt();
 }
+
+// Counts the ticks of the toolbar's port watch, so that a test can wait
+// until the watch has looked instead of sleeping past it.
+class TWatchTicks {
+ public:
+  explicit TWatchTicks(QWidget& toolbar) {
+    auto* timer = toolbar.findChild<TTimer*>(QStringLiteral("MainToolBarTimer"));
+    if (timer == nullptr) qFatal("no port watch");
+    const auto handler = timer->OnTimer();
+    timer->SetOnTimer([handler, count = count_](QObject* sender) {
+      handler(sender);
+      ++*count;
+    });
+  }
+  int Count() const { return *count_; }
+
+ private:
+  std::shared_ptr<int> count_ = std::make_shared<int>(0);
+};
 
 bool Counting(const TTimeConectDlg* bar) {
   return bar != nullptr && bar->GreenLightShape()->ActiveLight() == TGraphicLight::alGreen;
@@ -127,6 +147,31 @@ class TimestatTest : public QObject {
     QCOMPARE(bar->windowTitle(), QStringLiteral("00:00:00"));
   }
 
+  // A timer font larger than the default: every reading, at its widest,
+  // fits inside its section, and the bar grows with the panel, the lights at
+  // its right.
+  void aLargerFontGrowsThePanel_data() {
+    QTest::addColumn<QByteArray>("font");
+    QTest::newRow("12 point") << QByteArray("TimerFontSize=12\n");
+    QTest::newRow("16 point bold") << QByteArray("TimerFontSize=16\nTimerFontStyle=Bold\n");
+  }
+  void aLargerFontGrowsThePanel() {
+    QFETCH(QByteArray, font);
+    TTimerBarRig rig(TimerSettings(0, 1, 0) + font);
+    TTimeConectDlg* bar = Bar();
+    TPanelClock* panel = bar->CurrentTimeStatPanelClock();
+    QVERIFY(panel->width() > 188);
+    const QFontMetrics metrics(panel->Font().ToQFont());
+    const int section = (panel->width() - 3 * panel->Space()) / 3 - 2 * panel->BevelWidth();
+    for (const char* label : {"GDI:", "SYS:", "USR:"}) {
+      QVERIFY2(metrics.horizontalAdvance(QString::fromLatin1(label) + "100%") <= section, label);
+    }
+    QVERIFY(panel->height() >= metrics.height() + 2 * panel->BevelWidth());
+    QCOMPARE(bar->size(), QSize(panel->width() + 40, panel->height()));
+    QCOMPARE(bar->GreenLightShape()->x(), panel->width());
+    QCOMPARE(bar->RedLightShape()->x(), panel->width() + 20);
+  }
+
   void startUpOpensTheBarAndSetsTheToolbarItems_data() {
     QTest::addColumn<QByteArray>("ini");
     QTest::addColumn<bool>("open");
@@ -150,7 +195,10 @@ class TimestatTest : public QObject {
       // A busy port opens no bar while the bar is not in use; with it in use
       // the watch opens it.
       rig.ports.Busy = true;
-      QTest::qWait(1700);
+      const int probes = rig.ports.Probes;
+      TWatchTicks ticks(*rig.window);
+      QTRY_VERIFY_WITH_TIMEOUT(ticks.Count() >= 1, kWait);
+      QVERIFY(rig.ports.Probes > probes);
       QCOMPARE(TimerBarOpen, UseTimerBar == 0);
     }
   }
@@ -291,7 +339,10 @@ class TimestatTest : public QObject {
     QVERIFY(!TimerBarOpen);
     QVERIFY(!OnlineCounting);
     QVERIFY(TimerBarClosedByUser);
-    QTest::qWait(1700);  // a busy watch tick
+    const int probes = rig.ports.Probes;
+    TWatchTicks ticks(*rig.window);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.Count() >= 1, kWait);  // a busy watch tick
+    QVERIFY(rig.ports.Probes > probes);
     QVERIFY(!TimerBarOpen);
     QCOMPARE(StoredLastMSec(rig.dir), 1000);
 
@@ -313,7 +364,10 @@ class TimestatTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(Counting(Bar()), kWait);
     rig.ports.Busy = false;
     QTRY_COMPARE_WITH_TIMEOUT(Bar()->RedLightShape()->ActiveLight(), TGraphicLight::alRed, kWait);
-    QTest::qWait(1700);
+    const int probes = rig.ports.Probes;
+    TWatchTicks ticks(*rig.window);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.Count() >= 1, kWait);  // a free watch tick
+    QVERIFY(rig.ports.Probes > probes);
     QVERIFY(TimerBarOpen);
     QVERIFY(Bar()->isVisible());
     QCOMPARE(Bar()->windowTitle(), LongTimeText(rig.clock->Now().time()));  // automatic: the time

@@ -74,7 +74,8 @@ class DesktopEntryAddTest : public QObject {
   }
 
   // A Linux program has no icons of its own; the entry that starts it lends
-  // its icon before the default library would.
+  // its icon before the default library would, and the program itself stays
+  // the icon source: nothing is stored in its place.
   void aProgramTakesTheIconOfTheEntryThatStartsIt() {
     TDesktop desktop;
     desktop.Icon(QStringLiteral("kd-blue"), Qt::blue);
@@ -85,13 +86,14 @@ class DesktopEntryAddTest : public QObject {
     // Entries that do not start it, or cannot, are passed over.
     desktop.Entry(QStringLiteral("a-other.desktop"), "Icon=kd-blue\nExec=other-program\n");
     desktop.Entry(QStringLiteral("b-hidden.desktop"), "Icon=kd-blue\nExec=recorder\nHidden=true\n");
-    const QString entry = desktop.Entry(QStringLiteral("c-rec.desktop"), "Icon=kd-blue\nExec=recorder %U\n");
+    desktop.Entry(QStringLiteral("c-rec.desktop"), "Icon=kd-blue\nExec=recorder %U\n");
     TMainWindowDlg window;
     window.show();
     QRgb offered = 0;
     OnNextModal([&](QWidget* add) {
       auto* icons = add->findChild<TIconListBox*>(QStringLiteral("NewAppIconListBox"));
-      QCOMPARE(icons->FileName(), entry);
+      QCOMPARE(icons->FileName(), program);
+      QCOMPARE(icons->Count(), 1);
       offered = Centre(*icons->GetIcon(icons->ItemIndex()));
       ClickButton(add, QStringLiteral("Use_Btn"));
     });
@@ -100,8 +102,40 @@ class DesktopEntryAddTest : public QObject {
     const QByteArray text = desktop.dir.IniText();
     QVERIFY(text.contains("AppFileName=" + program.toUtf8() + "\n"));
     QVERIFY(text.contains("AppFileIconIndex=0\n"));
-    QVERIFY(text.contains("AppFileDefaultLibName=" + entry.toUtf8() + "\n"));
+    QVERIFY(!text.contains("AppFileDefaultLibName"));
     QCOMPARE(Centre(window.EntryButtons().at(0)->EntryIcon->Picture()), QColor(Qt::blue).rgb());
+  }
+
+  // An entry whose theme icon is not installed is offered with the library's
+  // icons, but stored without the library: the library's icon is drawn, with
+  // no message, until the theme brings the entry's own.
+  void anEntryWithoutItsIconYetStoresNoLibrary() {
+    TDesktop desktop;
+    const QString library = desktop.dir.Program(QStringLiteral("kdicolib.dll"));  // the default library
+    const QString entry =
+        desktop.Entry(QStringLiteral("later.desktop"), "Name=Later\nIcon=kd-later\nExec=true\n");
+    TMainWindowDlg window;
+    window.show();
+    QString offeredFrom;
+    OnNextModal([&](QWidget* add) {
+      offeredFrom = add->findChild<TIconListBox*>(QStringLiteral("NewAppIconListBox"))->FileName();
+      ClickButton(add, QStringLiteral("Use_Btn"));
+    });
+    Drop(window.MainToolBarPanel(), {entry});
+    QCOMPARE(PendingModalAnswers(), 0);
+    QCOMPARE(offeredFrom, library);
+    const QByteArray text = desktop.dir.IniText();
+    QVERIFY(text.contains("AppFileName=" + entry.toUtf8() + "\n"));
+    QVERIFY(text.contains("AppFileIconIndex=0\n"));
+    QVERIFY(!text.contains("AppFileDefaultLibName"));
+    const QImage drawn = window.EntryButtons().at(0)->EntryIcon->Picture().toImage();
+    QCOMPARE(drawn, IconPixmap(library, DefaultIconIndex, drawn.devicePixelRatio()).toImage());
+
+    desktop.Icon(QStringLiteral("kd-later"), Qt::green);
+    QIcon::setThemeSearchPaths(
+        {desktop.data + QStringLiteral("/icons")});  // looked for afresh, as a new start does
+    window.RebuildToolBar(4);
+    QCOMPARE(Centre(window.EntryButtons().at(0)->EntryIcon->Picture()), QColor(Qt::green).rgb());
   }
 
   // Entries that start nothing are refused one by one, with the reason; the

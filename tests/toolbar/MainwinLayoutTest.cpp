@@ -102,7 +102,8 @@ class MainwinLayoutTest : public QObject {
   }
 
   // A stored count is held to what the list can hold before it becomes a
-  // 16-bit width: no overflow, no negative width.
+  // 16-bit width: no overflow, no negative width (on a screen wide enough
+  // for the whole list).
   void absurdStoredCountsKeepASaneWidth_data() {
     QTest::addColumn<int>("stored");
     QTest::addColumn<int>("shown");
@@ -113,12 +114,37 @@ class MainwinLayoutTest : public QObject {
   void absurdStoredCountsKeepASaneWidth() {
     QFETCH(int, stored);
     QFETCH(int, shown);
-    TProgramDir dir;
+    TProgramDir dir(5000, 768);
     dir.WriteIni(dir.Entries(3, "MaxIconsShown=" + QByteArray::number(stored) + "\n"));
     TMainWindowDlg window;
     QCOMPARE(int(ToolBarWidth), shown * 48 + 2);
     QCOMPARE(window.width(), shown * 48 + 2 + 72);
     QCOMPARE(int(window.IconsShown()), shown);
+  }
+
+  // Without AlwaysShowMaxIcons the stored count is shown as stored, unless
+  // the window would not fit the screen: then as many as fit. The stored
+  // preference stays as the user set it.
+  void aStoredCountIsHeldToTheScreen_data() {
+    QTest::addColumn<int>("screenWidth");
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("shown");
+    QTest::newRow("640, 8 stored") << 640 << 8 << 8;
+    QTest::newRow("640, 12 stored") << 640 << 12 << 11;
+    QTest::newRow("1280, 30 stored") << 1280 << 30 << 24;
+    QTest::newRow("1280, 25 stored") << 1280 << 25 << 24;
+  }
+  void aStoredCountIsHeldToTheScreen() {
+    QFETCH(int, screenWidth);
+    QFETCH(int, stored);
+    QFETCH(int, shown);
+    TProgramDir dir(screenWidth, 480);
+    dir.WriteIni(dir.Entries(30, "MaxIconsShown=" + QByteArray::number(stored) + "\n"));
+    TMainWindowDlg window;
+    QCOMPARE(int(window.IconsShown()), shown);
+    QCOMPARE(window.width(), shown * 48 + 2 + 72);
+    QVERIFY(window.width() + 8 <= screenWidth);
+    QCOMPARE(int(MaxIconsShown), stored);
   }
 
   // Activation reloads the preferences; the strip keeps scrolling by the

@@ -13,6 +13,8 @@
 // kde/app.desktop); of two files with one id the one in the more important
 // folder wins, even when it hides the entry (Hidden=true deletes it).
 
+// Not TApplication: that is the form library's application object, and two
+// classes of one name in one program break each other's members.
 struct TDesktopApp {
   QString Id;    // "org.example.App.desktop"
   QString File;  // the desktop entry's path

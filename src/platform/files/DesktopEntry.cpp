@@ -2,62 +2,28 @@
 
 #include "platform/base/Paths.h"
 #include "platform/base/RegularFile.h"
+#include "platform/base/XdgDirs.h"
+#include "platform/files/Applications.h"
+#include "platform/files/IconTheme.h"
 #include "platform/files/Icons.h"
 #include "platform/files/IconsImage.h"
+#include "platform/files/KeyFile.h"
 
+#include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QIcon>
 
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace {
 
 // No real entry comes near this; a larger file is read only this far.
 constexpr qint64 kMaxEntryBytes = 1 << 20;
-// How deep and how many entries the search for a program's entry looks at.
+// How deep the search for an entry by its id looks.
 constexpr int kMaxFolderDepth = 4;
-constexpr int kMaxEntriesSearched = 5000;
-
-// The escapes of string values. Others (\" \$ \` and the like) belong to the
-// Exec line's own quoting and stay for it.
-QString UnescapeValue(QStringView value) {
-  QString out;
-  out.reserve(value.size());
-  for (qsizetype i = 0; i < value.size(); ++i) {
-    if (value[i] != u'\\' || i + 1 == value.size()) {
-      out += value[i];
-      continue;
-    }
-    const QChar next = value[++i];
-    switch (next.unicode()) {
-      case 's':
-        out += u' ';
-        break;
-      case 'n':
-        out += u'\n';
-        break;
-      case 't':
-        out += u'\t';
-        break;
-      case 'r':
-        out += u'\r';
-        break;
-      case '\\':
-        out += u'\\';
-        break;
-      default:
-        out += u'\\';
-        out += next;
-        break;
-    }
-  }
-  return out;
-}
 
 // The locale suffixes to try, best first: lang_COUNTRY@MODIFIER, lang_COUNTRY,
 // lang@MODIFIER, lang.
@@ -136,51 +102,72 @@ QStringList ListValue(const QString& value) {
   return items;
 }
 
-bool SameFile(const QString& a, const QString& b) {
-  if (QDir::cleanPath(a) == QDir::cleanPath(b)) {
-    return true;
-  }
-  const QString realA = QFileInfo(a).canonicalFilePath();
-  return !realA.isEmpty() && realA == QFileInfo(b).canonicalFilePath();
-}
-
 // An icon that is an image file of its own: any file with icons but an entry.
-QImage IconFromFile(const QString& path) {
+QImage IconFromFile(const QString& path, int pixels) {
   if (IsDesktopEntryFile(path)) {
     return {};
   }
-  return ExtractIcon(path, 0);
+  return ExtractIcon(path, 0, pixels);
 }
 
-QImage IconFromTheme(const QString& name) {
-  // The icon theme is the GUI's: without it only the pixmaps folders remain.
-  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
-    const QIcon icon = QIcon::fromTheme(name);
-    if (!icon.isNull()) {
-      const QImage image = icon.pixmap(QSize(kIconSize, kIconSize)).toImage();
-      if (!image.isNull()) {
-        return ToIconSize(image);
-      }
+// Which usable entries with an icon start which program, from the list of the
+// desktop's applications; listed again when a folder or the PATH changes.
+class TProgramEntries {
+ public:
+  QStringList EntriesFor(const QString& program) {
+    Refresh();
+    const QString key = QFileInfo(program).canonicalFilePath();
+    QStringList found;
+    for (auto [it, end] = byProgram_.equal_range(key); it != end; ++it) {
+      found << it->second;
     }
+    return found;
   }
-  // Older programs put their icons only into the pixmaps folders.
-  QString dataDirs = QString::fromLocal8Bit(qgetenv("XDG_DATA_DIRS"));
-  if (dataDirs.isEmpty()) {
-    dataDirs = QStringLiteral("/usr/local/share:/usr/share");
+
+ private:
+  // What the index was built from: the PATH and each folder's change time.
+  QStringList Stamp() const {
+    QStringList stamp{qEnvironmentVariable("PATH")};
+    for (const QString& dir : ApplicationDirs()) {
+      const QFileInfo info(dir);
+      stamp << dir + u'@' +
+                   (info.exists() ? QString::number(info.lastModified().toMSecsSinceEpoch()) : QString());
+    }
+    return stamp;
   }
-  for (const QString& dir : dataDirs.split(u':', Qt::SkipEmptyParts)) {
-    for (const char* ext : {".png", ".svg", ".xpm"}) {
-      const QString file = dir + QLatin1String("/pixmaps/") + name + QLatin1String(ext);
-      if (QFileInfo(file).isFile()) {
-        const QImage image = IconFromFile(file);
-        if (!image.isNull()) {
-          return image;
+
+  void Refresh() {
+    QStringList stamp = Stamp();
+    if (built_ && stamp == stamp_) {
+      return;
+    }
+    stamp_ = std::move(stamp);
+    built_ = true;
+    byProgram_.clear();
+    for (const TDesktopApp& app : ListApplications(TApplicationsWanted::Startable)) {
+      if (app.Entry.Icon.isEmpty()) {
+        continue;
+      }
+      const std::optional<QStringList> words = SplitExec(app.Entry.Exec);
+      QStringList programs;
+      for (const QString& word : {app.Entry.TryExec, words ? words->front() : QString()}) {
+        const QString resolved = word.isEmpty() ? QString() : ResolveCommand(word);
+        const QString real = resolved.isEmpty() ? QString() : QFileInfo(resolved).canonicalFilePath();
+        if (!real.isEmpty() && !programs.contains(real)) {
+          programs << real;
         }
       }
+      for (const QString& real : programs) {
+        byProgram_.emplace(real, app.File);
+      }
     }
   }
-  return {};
-}
+
+  bool built_ = false;
+  QStringList stamp_;
+  // Program's real path -> entry file; equal keys keep the walk's order.
+  std::multimap<QString, QString> byProgram_;
+};
 
 QString FindEntryBelow(const QString& dir, const QString& id, int depth) {
   const QString direct = dir + u'/' + id;
@@ -229,32 +216,12 @@ QString DesktopEntryLocale() {
 }
 
 std::optional<TDesktopEntry> ParseDesktopEntry(const QByteArray& bytes, const QString& locale) {
-  std::map<QString, QString> group;
-  bool seen = false;
-  bool inGroup = false;
-  const QString text = QString::fromUtf8(bytes);
-  for (QStringView raw : QStringTokenizer(text, u'\n')) {
-    const QStringView line = raw.trimmed();
-    if (line.isEmpty() || line.startsWith(u'#')) {
-      continue;
-    }
-    if (line.startsWith(u'[')) {
-      // Only the first "Desktop Entry" group counts; actions and others do not.
-      inGroup = !seen && line == QLatin1String("[Desktop Entry]");
-      seen = seen || inGroup;
-      continue;
-    }
-    const qsizetype eq = line.indexOf(u'=');
-    if (!inGroup || eq <= 0) {
-      continue;
-    }
-    const QString key = line.left(eq).trimmed().toString();
-    // The first of two equal keys holds.
-    group.try_emplace(key, UnescapeValue(line.mid(eq + 1).trimmed()));
-  }
-  if (!seen) {
+  // Only the first "Desktop Entry" group counts; actions and others do not.
+  const std::optional<TKeyFileGroup> found = ParseKeyFileGroup(bytes, u"Desktop Entry");
+  if (!found) {
     return std::nullopt;
   }
+  const TKeyFileGroup& group = *found;
   const QStringList locales = LocaleCandidates(locale);
   TDesktopEntry entry;
   entry.Type = Plain(group, QStringLiteral("Type"));
@@ -486,17 +453,8 @@ QString DesktopEntryFileProblem(const QString& file) {
 }
 
 QStringList ApplicationDirs() {
-  QStringList dirs;
-  QString home = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME"));
-  if (home.isEmpty()) {
-    home = QDir::homePath() + QLatin1String("/.local/share");
-  }
-  dirs << home + QLatin1String("/applications");
-  QString shared = QString::fromLocal8Bit(qgetenv("XDG_DATA_DIRS"));
-  if (shared.isEmpty()) {
-    shared = QStringLiteral("/usr/local/share:/usr/share");
-  }
-  for (const QString& dir : shared.split(u':', Qt::SkipEmptyParts)) {
+  QStringList dirs{XdgDataHome() + QLatin1String("/applications")};
+  for (const QString& dir : XdgDataDirs()) {
     dirs << dir + QLatin1String("/applications");
   }
   return dirs;
@@ -520,54 +478,29 @@ QString FindDesktopEntryForProgram(const QString& program) {
   if (!program.startsWith(u'/') || IsDesktopEntryFile(program) || !IsExecutableFile(program)) {
     return {};
   }
-  int searched = 0;
-  for (const QString& dir : ApplicationDirs()) {
-    QDirIterator it(dir, {QStringLiteral("*.desktop")}, QDir::Files | QDir::Readable,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext() && searched < kMaxEntriesSearched) {
-      const QString file = it.next();
-      ++searched;
-      if (QDir(dir).relativeFilePath(file).count(u'/') > kMaxFolderDepth) {
-        continue;
-      }
-      const std::optional<TDesktopEntry> entry = ReadDesktopEntry(file);
-      if (!entry || !DesktopEntryProblem(*entry).isEmpty() || entry->Icon.isEmpty()) {
-        continue;
-      }
-      const std::optional<QStringList> words = SplitExec(entry->Exec);
-      bool names = false;
-      for (const QString& word : {entry->TryExec, words->front()}) {
-        const QString resolved = word.isEmpty() ? QString() : ResolveCommand(word);
-        names = names || (!resolved.isEmpty() && SameFile(resolved, program));
-      }
-      if (names && !DesktopEntryIcon(*entry).isNull()) {
-        return file;
-      }
+  static TProgramEntries index;
+  const QStringList entries = index.EntriesFor(program);
+  // The first whose icon is there now, else the first: its icon may come
+  // with a theme installed later.
+  for (const QString& file : entries) {
+    const std::optional<TDesktopEntry> entry = ReadDesktopEntry(file);
+    if (entry && !DesktopEntryIcon(*entry).isNull()) {
+      return file;
     }
   }
-  return {};
+  return entries.isEmpty() ? QString() : entries.front();
 }
 
-QImage DesktopEntryIcon(const TDesktopEntry& entry) {
+QImage DesktopEntryIcon(const TDesktopEntry& entry, int pixels) {
   const QString& icon = entry.Icon;
   if (icon.isEmpty()) {
     return {};
   }
   if (icon.startsWith(u'/')) {
-    return IconFromFile(icon);
+    return IconFromFile(icon, pixels);
   }
   if (icon.contains(u'/')) {
     return {};  // a relative path means nothing here
   }
-  QImage image = IconFromTheme(icon);
-  if (image.isNull()) {
-    // Some entries name their icon with its file's extension.
-    for (const char* ext : {".png", ".svg", ".xpm"}) {
-      if (icon.endsWith(QLatin1String(ext), Qt::CaseInsensitive)) {
-        image = IconFromTheme(icon.chopped(4));
-        break;
-      }
-    }
-  }
-  return image;
+  return ThemeIcon(icon, pixels);
 }

@@ -33,7 +33,7 @@ bool IsIcoFile(const TByteSource& source) {
 
 int IcoIconCount(const TByteSource& source) { return IsIcoFile(source) ? 1 : 0; }
 
-QImage IcoIcon(const TByteSource& source) {
+QImage IcoIcon(const TByteSource& source, int side) {
   uint16_t count = 0;
   if (!ReadHeader(source, count)) {
     return {};
@@ -48,5 +48,5 @@ QImage IcoIcon(const TByteSource& source) {
     const uint8_t* e = dir.data() + i * kEntrySize;
     refs.push_back({LeU32(e + 12), LeU32(e + 8)});
   }
-  return BestIconImage(source, refs);
+  return BestIconImage(source, refs, side);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/files/IconsImage.h"
+
 #include <QImage>
 
 class TByteSource;
@@ -10,5 +12,5 @@ class TByteSource;
 bool IsIcoFile(const TByteSource& source);
 // 1 for a well-formed icon file, 0 otherwise; reads the directory only.
 int IcoIconCount(const TByteSource& source);
-// The image of the file that suits 32 x 32 best, at that size.
-QImage IcoIcon(const TByteSource& source);
+// The image of the file that suits `side` x `side` best, at that size.
+QImage IcoIcon(const TByteSource& source, int side = kIconSize);

@@ -1,7 +1,9 @@
 #include "platform/files/Icons.h"
 
+#include "platform/base/Paths.h"
 #include "platform/files/DesktopEntry.h"
 #include "platform/files/IcoFile.h"
+#include "platform/files/IconTheme.h"
 #include "platform/files/IconsBytes.h"
 #include "platform/files/IconsImage.h"
 #include "platform/files/NeIcons.h"
@@ -46,7 +48,7 @@ bool IsPlainImage(const TByteSource& source) {
   return IsPlainImageFormat(reader.format());
 }
 
-QImage PlainImage(const TByteSource& source) {
+QImage PlainImage(const TByteSource& source, int pixels) {
   if (source.Size() > kMaxPlainImageBytes) {
     return {};
   }
@@ -67,9 +69,28 @@ QImage PlainImage(const TByteSource& source) {
   }
   if (format.startsWith("svg")) {
     // Drawings are rendered at the icon size rather than scaled afterwards.
-    reader.setScaledSize(size.scaled(kIconSize, kIconSize, Qt::KeepAspectRatio));
+    reader.setScaledSize(size.scaled(pixels, pixels, Qt::KeepAspectRatio));
   }
-  return ToIconSize(reader.read());
+  return ToIconSize(reader.read(), pixels);
+}
+
+// A program of this system rather than a Windows one: an executable file
+// without icon resources or icon bytes of its own.
+bool IsLinuxProgram(const QString& fileName, const TByteSource& source) {
+  return !StartsWithMz(source) && !IsIcoFile(source) && !IsPlainImage(source) && IsExecutableFile(fileName);
+}
+
+QImage LinuxProgramIcon(const QString& program, int pixels) {
+  const QString entryFile = FindDesktopEntryForProgram(program);
+  if (!entryFile.isEmpty()) {
+    if (const std::optional<TDesktopEntry> entry = ReadDesktopEntry(entryFile)) {
+      const QImage icon = DesktopEntryIcon(*entry, pixels);
+      if (!icon.isNull()) {
+        return icon;
+      }
+    }
+  }
+  return ThemeIcon(ExtractFileName(program), pixels);
 }
 
 }  // namespace
@@ -89,17 +110,20 @@ int ExtractIconCount(const QString& fileName) {
   if (IsIcoFile(source)) {
     return 1;
   }
-  return IsPlainImage(source) ? 1 : 0;
+  if (IsPlainImage(source)) {
+    return 1;
+  }
+  return IsLinuxProgram(fileName, source) && !LinuxProgramIcon(fileName, kIconSize).isNull() ? 1 : 0;
 }
 
-QImage ExtractIcon(const QString& fileName, int index) {
-  if (index < 0) {
+QImage ExtractIcon(const QString& fileName, int index, int pixels) {
+  if (index < 0 || pixels <= 0 || pixels > kMaxIconImageSide) {
     return {};
   }
   if (IsDesktopEntryFile(fileName)) {
     // A desktop entry's one icon is the one it names.
     const std::optional<TDesktopEntry> entry = index == 0 ? ReadDesktopEntry(fileName) : std::nullopt;
-    return entry ? DesktopEntryIcon(*entry) : QImage();
+    return entry ? DesktopEntryIcon(*entry, pixels) : QImage();
   }
   const TFileByteSource source(fileName);
   if (!source.IsOpen()) {
@@ -107,13 +131,24 @@ QImage ExtractIcon(const QString& fileName, int index) {
   }
   if (StartsWithMz(source)) {
     const int pe = PeIconCount(source);
-    return pe > 0 ? PeIcon(source, index) : NeIcon(source, index);
+    return pe > 0 ? PeIcon(source, index, pixels) : NeIcon(source, index, pixels);
   }
   if (index != 0) {
     return {};
   }
   if (IsIcoFile(source)) {
-    return IcoIcon(source);
+    return IcoIcon(source, pixels);
   }
-  return IsPlainImage(source) ? PlainImage(source) : QImage();
+  if (IsPlainImage(source)) {
+    return PlainImage(source, pixels);
+  }
+  return IsLinuxProgram(fileName, source) ? LinuxProgramIcon(fileName, pixels) : QImage();
+}
+
+bool IconComesFromTheme(const QString& fileName) {
+  if (IsDesktopEntryFile(fileName)) {
+    return true;
+  }
+  const TFileByteSource source(fileName);
+  return source.IsOpen() && IsLinuxProgram(fileName, source);
 }

@@ -200,16 +200,16 @@ QImage DecodePng(const uint8_t* data, size_t size) {
   return image.convertToFormat(QImage::Format_ARGB32);
 }
 
-// Orders candidates by how well they suit kIconSize: the exact size first,
+// Orders candidates by how well they suit `wanted`: the exact size first,
 // then the smallest of those larger (shrinking looks better than growing),
 // then the largest of those smaller; at one size, the deeper colour first.
-bool BetterForIcon(const TIconImageInfo& a, const TIconImageInfo& b) {
-  auto rank = [](const TIconImageInfo& i) {
+bool BetterForIcon(const TIconImageInfo& a, const TIconImageInfo& b, int wanted) {
+  auto rank = [wanted](const TIconImageInfo& i) {
     const int side = std::max(i.width, i.height);
-    if (i.width == kIconSize && i.height == kIconSize) {
+    if (i.width == wanted && i.height == wanted) {
       return std::pair{0, 0};
     }
-    if (std::min(i.width, i.height) >= kIconSize) {
+    if (std::min(i.width, i.height) >= wanted) {
       return std::pair{1, side};
     }
     return std::pair{2, -side};
@@ -241,28 +241,32 @@ QImage DecodeIconImage(const uint8_t* data, size_t size) {
   return IsPng(data, size) ? DecodePng(data, size) : DecodeDib(data, size);
 }
 
-QImage ToIconSize(const QImage& image) {
-  if (image.isNull()) {
+QImage ToIconSize(const QImage& image, int side) {
+  if (image.isNull() || side <= 0 || side > kMaxIconImageSide) {
     return {};
   }
   QImage src = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  if (src.width() == kIconSize && src.height() == kIconSize) {
+  src.setDevicePixelRatio(1.0);
+  if (src.width() == side && src.height() == side) {
     return src;
   }
-  // Whole-number enlargements (a 16 x 16 image) keep their crisp pixels.
-  const bool wholeSteps = src.width() == src.height() && kIconSize % src.width() == 0;
-  const QImage scaled = src.scaled(kIconSize, kIconSize, Qt::KeepAspectRatio,
+  // Whole-number enlargements (a 16 x 16 image) to the system size keep
+  // their crisp pixels, as the system drew them; at any other size a grown
+  // picture would look blocky beside its neighbours.
+  const bool wholeSteps =
+      side == kIconSize && src.width() == src.height() && src.width() < side && side % src.width() == 0;
+  const QImage scaled = src.scaled(side, side, Qt::KeepAspectRatio,
                                    wholeSteps ? Qt::FastTransformation : Qt::SmoothTransformation);
-  QImage out(kIconSize, kIconSize, QImage::Format_ARGB32_Premultiplied);
+  QImage out(side, side, QImage::Format_ARGB32_Premultiplied);
   out.fill(Qt::transparent);
   QPainter painter(&out);
   painter.setCompositionMode(QPainter::CompositionMode_Source);
-  painter.drawImage((kIconSize - scaled.width()) / 2, (kIconSize - scaled.height()) / 2, scaled);
+  painter.drawImage((side - scaled.width()) / 2, (side - scaled.height()) / 2, scaled);
   painter.end();
   return out;
 }
 
-QImage BestIconImage(const TByteSource& source, const std::vector<TIconImageRef>& refs) {
+QImage BestIconImage(const TByteSource& source, const std::vector<TIconImageRef>& refs, int side) {
   struct TCandidate {
     TIconImageInfo info;
     TIconImageRef ref;
@@ -280,8 +284,9 @@ QImage BestIconImage(const TByteSource& source, const std::vector<TIconImageRef>
       candidates.push_back({info, ref});
     }
   }
-  std::stable_sort(candidates.begin(), candidates.end(),
-                   [](const TCandidate& a, const TCandidate& b) { return BetterForIcon(a.info, b.info); });
+  std::stable_sort(candidates.begin(), candidates.end(), [side](const TCandidate& a, const TCandidate& b) {
+    return BetterForIcon(a.info, b.info, side);
+  });
   for (size_t i = 0; i < candidates.size() && i < kMaxDecodeAttempts; ++i) {
     QByteArray bytes(qsizetype(candidates[i].ref.size), Qt::Uninitialized);
     if (!source.ReadAt(candidates[i].ref.offset, bytes.data(), size_t(bytes.size()))) {
@@ -290,7 +295,7 @@ QImage BestIconImage(const TByteSource& source, const std::vector<TIconImageRef>
     const QImage image =
         DecodeIconImage(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
     if (!image.isNull()) {
-      return ToIconSize(image);
+      return ToIconSize(image, side);
     }
   }
   return {};

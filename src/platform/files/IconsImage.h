@@ -11,7 +11,8 @@ class TByteSource;
 // One icon image inside a file: a device-independent bitmap with its AND mask,
 // or a PNG stream, as icon files and icon resources hold them.
 
-// The size every extracted icon is delivered in (the system icon size).
+// The system icon size: the size an icon is delivered in unless another is
+// asked for (a screen with more device pixels asks for more).
 constexpr int kIconSize = 32;
 // Bounds that keep a hostile file from making us allocate or read much: no
 // real icon image is larger than 256 x 256.
@@ -44,12 +45,15 @@ bool PeekIconImage(const uint8_t* data, size_t size, TIconImageInfo& info);
 // from the alpha channel or the AND mask; a null image when malformed.
 QImage DecodeIconImage(const uint8_t* data, size_t size);
 
-// Brings an image to kIconSize x kIconSize, premultiplied, keeping its aspect.
-QImage ToIconSize(const QImage& image);
+// Brings an image to `side` x `side`, premultiplied, keeping its aspect and
+// centred; shrinking and growing are smooth, except that a whole-number
+// enlargement to the system size keeps its crisp pixels.
+QImage ToIconSize(const QImage& image, int side = kIconSize);
 
-// Of the candidate images of one icon, decodes the one that suits kIconSize
-// best and returns it at that size; a null image when none can be decoded.
-QImage BestIconImage(const TByteSource& source, const std::vector<TIconImageRef>& refs);
+// Of the candidate images of one icon, decodes the one that suits `side`
+// best (that size, else the smallest larger one, else the largest) and
+// returns it at that size; a null image when none can be decoded.
+QImage BestIconImage(const TByteSource& source, const std::vector<TIconImageRef>& refs, int side = kIconSize);
 
 // The icon ids listed by an icon group resource (the directory that names the
 // images of one icon, in the RT_GROUP_ICON layout); empty when malformed.

@@ -120,7 +120,7 @@ int NeIconCount(const TByteSource& source) {
   return groups ? int(groups->second) : 0;
 }
 
-QImage NeIcon(const TByteSource& source, int index) {
+QImage NeIcon(const TByteSource& source, int index, int side) {
   if (index < 0) {
     return {};
   }
@@ -161,5 +161,5 @@ QImage NeIcon(const TByteSource& source, int index) {
       break;
     }
   }
-  return BestIconImage(source, refs);
+  return BestIconImage(source, refs, side);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/files/IconsImage.h"
+
 #include <QImage>
 
 class TByteSource;
@@ -10,5 +12,6 @@ class TByteSource;
 // The number of icon groups (0 for anything but an NE image); reads the
 // headers and the resource table only.
 int NeIconCount(const TByteSource& source);
-// Icon `index` (from 0) at 32 x 32; a null image when there is none.
-QImage NeIcon(const TByteSource& source, int index);
+// Icon `index` (from 0) at `side` x `side` (its image that suits that size best); a null image when there is
+// none.
+QImage NeIcon(const TByteSource& source, int index, int side = kIconSize);

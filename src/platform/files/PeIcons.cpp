@@ -225,7 +225,7 @@ int PeIconCount(const TByteSource& source) {
   return int(pe.EntryCount(*groups).value_or(0));
 }
 
-QImage PeIcon(const TByteSource& source, int index) {
+QImage PeIcon(const TByteSource& source, int index, int side) {
   if (index < 0) {
     return {};
   }
@@ -272,5 +272,5 @@ QImage PeIcon(const TByteSource& source, int index) {
       break;
     }
   }
-  return BestIconImage(source, refs);
+  return BestIconImage(source, refs, side);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/files/IconsImage.h"
+
 #include <QImage>
 
 class TByteSource;
@@ -11,5 +13,6 @@ class TByteSource;
 // The number of icon groups (0 for anything but a PE image); reads headers
 // and the resource directory only.
 int PeIconCount(const TByteSource& source);
-// Icon `index` (from 0) at 32 x 32; a null image when there is none.
-QImage PeIcon(const TByteSource& source, int index);
+// Icon `index` (from 0) at `side` x `side` (its image that suits that size best); a null image when there is
+// none.
+QImage PeIcon(const TByteSource& source, int index, int side = kIconSize);

@@ -1,7 +1,12 @@
 #include "platform/forms/Image.h"
 
+#include "platform/files/Icons.h"
+#include "platform/files/IconsImage.h"
+
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <cmath>
 
 TImage::TImage(QWidget* parent) : QWidget(parent) {}
 
@@ -43,4 +48,13 @@ void TImage::mouseReleaseEvent(QMouseEvent* event) {
     return;
   }
   QWidget::mouseReleaseEvent(event);
+}
+
+QPixmap IconPixmap(const QString& fileName, int index, qreal devicePixelRatio) {
+  const qreal ratio = devicePixelRatio > 0 ? std::min<qreal>(devicePixelRatio, 8) : 1;
+  const int pixels = int(std::ceil(kIconSize * ratio - 0.01));
+  QPixmap pixmap = QPixmap::fromImage(ExtractIcon(fileName, index, pixels));
+  // Exactly the system icon size on screen, whatever rounding gave.
+  pixmap.setDevicePixelRatio(qreal(pixels) / kIconSize);
+  return pixmap;
 }

@@ -31,3 +31,8 @@ class TImage : public QWidget {
   QPixmap picture_;
   bool autoSize_ = false;
 };
+
+// Icon `index` of a file (ExtractIcon) as a pixmap for a screen of
+// `devicePixelRatio`: 32 x 32 device-independent pixels, made from the file's
+// image for the device pixels they fill. Null when the file has no such icon.
+QPixmap IconPixmap(const QString& fileName, int index, qreal devicePixelRatio);

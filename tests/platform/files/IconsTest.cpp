@@ -70,6 +70,50 @@ class IconsTest : public QObject {
     QVERIFY(ExtractIcon(path, -1).isNull());
   }
 
+  // A screen with more device pixels asks for more: the image at that size,
+  // else the smallest larger one (a PNG-compressed 256 one too), shrunk
+  // smoothly, else the largest, grown.
+  void iconsComeAtTheSizeAsked_data() {
+    QTest::addColumn<QList<TImg>>("images");
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<QRgb>("expected");
+    const QList<TImg> both{Dib(Solid(32, kRed), 32), Dib(Solid(64, kGreen), 32)};
+    QTest::newRow("32 of 32 and 64") << both << 32 << kRed;
+    QTest::newRow("64 of 32 and 64") << both << 64 << kGreen;
+    QTest::newRow("48 from the 64") << both << 48 << kGreen;
+    QTest::newRow("64 from a PNG 256")
+        << QList<TImg>{Dib(Solid(32, kRed), 32), Dib(Solid(48, kBlue), 8), Png(Solid(256, kGreen))} << 64
+        << kGreen;
+    QTest::newRow("64 grown from the only 32") << QList<TImg>{Dib(Solid(32, kRed), 4)} << 64 << kRed;
+  }
+
+  void iconsComeAtTheSizeAsked() {
+    QFETCH(QList<TImg>, images);
+    QFETCH(int, pixels);
+    QFETCH(QRgb, expected);
+    const QString path = Store("sizes.ico", Ico(images));
+    const QImage icon = ExtractIcon(path, 0, pixels);
+    QCOMPARE(icon.size(), QSize(pixels, pixels));
+    QCOMPARE(icon.format(), QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(icon.pixel(pixels / 2, pixels / 2), expected);
+    QCOMPARE(icon.pixel(0, pixels - 1), expected);
+  }
+
+  // A 32-pixel image with a sharp edge, grown to 64, is smoothed rather than
+  // doubled pixel for pixel; at the system size a 16-pixel one stays crisp.
+  void growingIsSmoothExceptToTheSystemSize() {
+    QImage stripes(32, 32, QImage::Format_ARGB32);
+    for (int x = 0; x < 32; ++x) {
+      for (int y = 0; y < 32; ++y) stripes.setPixel(x, y, x % 2 == 0 ? kRed : kBlue);
+    }
+    const QImage grown = ExtractIcon(Store("stripes.ico", Ico({Dib(stripes, 32)})), 0, 64);
+    QVERIFY(grown.pixel(31, 10) != kRed && grown.pixel(31, 10) != kBlue);
+    const QImage small = ExtractIcon(Store("small.ico", Ico({Dib(stripes.copy(0, 0, 16, 16), 32)})), 0);
+    QCOMPARE(small.pixel(0, 0), kRed);
+    QCOMPARE(small.pixel(1, 0), kRed);
+    QCOMPARE(small.pixel(2, 0), kBlue);
+  }
+
   // Every depth keeps its colours, and the AND mask (or the alpha channel)
   // makes the right half transparent.
   void everyDepthKeepsColourAndTransparency_data() {
