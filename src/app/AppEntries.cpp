@@ -56,9 +56,32 @@ void CorrectStoredIconLibraries() {
   }
 }
 
+bool TotalNumberDamaged() {
+  if (IniFile == nullptr) return false;
+  TIniFile& ini = *IniFile;
+  TIniBatch snapshot(ini);
+  // A default comes back for a value that is there only when it is no number.
+  const QString missing(1, QChar(1));
+  const bool damaged =
+      ini.ReadString(kAppsInfo, kTotalNumber, missing) != missing &&
+      ini.ReadInteger(kAppsInfo, kTotalNumber, 0) != ini.ReadInteger(kAppsInfo, kTotalNumber, 1);
+  snapshot.Commit();
+  return damaged;
+}
+
 int32_t StoredTotalNumber() {
   if (IniFile == nullptr) return 0;
-  return IniFile->ReadInteger(kAppsInfo, kTotalNumber, 0);
+  TIniFile& ini = *IniFile;
+  TIniBatch snapshot(ini);
+  int32_t n = ini.ReadInteger(kAppsInfo, kTotalNumber, 0);
+  if (TotalNumberDamaged()) {
+    // The entries that are there stay the list's, rather than a count of 0
+    // that the next save would store.
+    n = 0;
+    while (ini.SectionExists(AppSectionName(n + 1))) ++n;
+  }
+  snapshot.Commit();
+  return n;
 }
 
 int16_t ReadTotalNumber() {

@@ -32,8 +32,11 @@ struct TAppEntry {
 QString AppSectionName(int k);
 
 // TotalNumber as the file holds it (0 when missing), for the start-up check
-// of the limit.
+// of the limit. A value that is no number (NUL bytes, say) counts the App
+// sections from App1 up to the first one missing.
 int32_t StoredTotalNumber();
+// Whether TotalNumber is there but reads as no number.
+bool TotalNumberDamaged();
 // TotalNumber as the program takes it: within 0 and MaxAppEntries.
 int16_t ReadTotalNumber();
 

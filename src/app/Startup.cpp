@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include <QWidget>
+#include "app/AppEntries.h"
 #include "app/Prefs.h"
 #include "app/SharedState.h"
 
@@ -70,6 +71,13 @@ void ConfigureStartUp() {
   }
   // 6.
   LoadPreferences();
+  if (TotalNumberDamaged()) {
+    MessageBox(nullptr,
+               QStringLiteral("The number of applications (TotalNumber) in ") + IniFile->FileName() +
+                   QStringLiteral(" is damaged. Kelpdock keeps the ") + QString::number(TotalNumber) +
+                   QStringLiteral(" applications it found there."),
+               Application().Title(), MB_OK | MB_ICONEXCLAMATION);
+  }
   LoadPortSettings();
   const QString listenError = InstanceListenError();
   if (!listenError.isEmpty()) {

@@ -1,6 +1,8 @@
 #include "toolbar/Autostart.h"
 
 #include "app/SharedState.h"
+#include "platform/base/Paths.h"
+#include "platform/files/DesktopEntry.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/system/ProgramPath.h"
@@ -11,6 +13,8 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QSaveFile>
+
+#include <optional>
 
 namespace {
 
@@ -45,7 +49,11 @@ QString ExecArgument(const QString& path) {
 
 QString AutostartEntryPath() { return UserConfigDirectory() + QStringLiteral("/autostart/kelpdock.desktop"); }
 
-bool AutostartEntryExists() { return QFileInfo::exists(AutostartEntryPath()); }
+bool AutostartEntryExists() {
+  // An entry marked Hidden is one the desktop does not start.
+  const std::optional<TDesktopEntry> entry = ReadDesktopEntry(AutostartEntryPath());
+  return entry && !entry->Hidden;
+}
 
 QByteArray AutostartEntryText(const QString& program, const QString& settingsFile) {
   const auto unfit = [](const QString& path) {
@@ -80,9 +88,13 @@ bool WriteAutostartEntry(QString& why) {
     return false;
   }
   const QString path = AutostartEntryPath();
-  QSaveFile file(path);
-  if (!QDir().mkpath(QFileInfo(path).path()) || !file.open(QIODevice::WriteOnly) ||
-      file.write(text) != text.size() || !file.commit()) {
+  // Through a link, as the profile file is written: the file it leads to is
+  // replaced, and a link that leads nowhere is refused.
+  const bool folder = QDir().mkpath(QFileInfo(path).path());
+  const QString target = ReplacedFile(path);
+  QSaveFile file(target);
+  if (!folder || target.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(text) != text.size() ||
+      !file.commit()) {
     why = QStringLiteral("Unable to write to ") + path;
     return false;
   }

@@ -10,6 +10,7 @@ class QWidget;
 // file in $XDG_CONFIG_HOME/autostart (~/.config/autostart when the variable
 // is unset or not an absolute path).
 QString AutostartEntryPath();
+// Whether the desktop starts the program: the entry is there and not Hidden.
 bool AutostartEntryExists();
 
 // The entry's text for starting `program`, with `--settings settingsFile`
@@ -19,8 +20,9 @@ QByteArray AutostartEntryText(const QString& program, const QString& settingsFil
 
 // Writes the entry for the running program and the settings file named on
 // its command line, so that the desktop starts the same copy with the same
-// list (one atomic replacement), or
-// removes it. False with the reason in `why` when that cannot be done.
+// list (one atomic replacement; through a symbolic link the file it leads to,
+// and a link that leads nowhere is refused), or removes it. False with the reason in `why` when that cannot
+// be done.
 bool WriteAutostartEntry(QString& why);
 bool RemoveAutostartEntry(QString& why);
 

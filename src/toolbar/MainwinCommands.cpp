@@ -34,6 +34,7 @@
 #include "toolbar/OpenAppDlg.h"
 #include "toolbar/Remove.h"
 #include "toolbar/Rmallico.h"
+#include "toolbar/Scanapp.h"
 #include "toolbar/Shortcut.h"
 #include "toolbar/WinChk.h"
 
@@ -261,7 +262,10 @@ void TToolBarCommands::AddNewSpeedButtonClick(QObject* /*sender*/) {
     return;
   }
   if (IsShortcut(fileName)) {
-    fileName = ResolveShortcut(fileName);  // kept whole, up to the entry's own bound
+    fileName = ResolveShortcutBesideDialog(toolbar_.Window, fileName);  // kept whole, up to the entry's bound
+    if (fileName.isEmpty()) {
+      return;  // the user ended the search
+    }
     if (fileName == QLatin1String("ERROR")) {
       ShowShortcutMessage(toolbar_.Window);
       return;
@@ -305,7 +309,10 @@ void TToolBarCommands::WMDropFiles(TDropFiles* drop) {
       break;
     }
     if (IsShortcut(name)) {
-      name = ResolveShortcut(name);
+      name = ResolveShortcutBesideDialog(toolbar_.Window, name);
+      if (name.isEmpty()) {
+        break;  // the user ended the search
+      }
       if (name == QLatin1String("ERROR")) {
         ShowShortcutMessage(toolbar_.Window);
         break;

@@ -44,10 +44,23 @@ constexpr int kMaxPathLength = 255;
 // once the dialog has let go.
 class TDriveSearch {
  public:
+  // The missing program: the drives in turn, for files named `mask`.
   TDriveSearch(TFoundAppDlg* dialog, QString mask) : dialog_(dialog), mask_(std::move(mask)) {}
+  // A shortcut's relative target `name`: the drive of the shortcut only, up
+  // to the first file found.
+  TDriveSearch(TFoundAppDlg* dialog, QString shortcut, QString name)
+      : dialog_(dialog), shortcut_(std::move(shortcut)), name_(std::move(name)) {}
 
   void Run() {
-    {
+    if (!shortcut_.isEmpty()) {
+      // The drive list too is asked here: a dead mount holds up this thread only.
+      QString root;
+      QString mask;
+      if (ShortcutSearchStart(shortcut_, name_, root, mask) && !stop_) {
+        Post([root](TFoundAppDlg* dialog) { dialog->DriveStarted(root); });
+        SearchFiles(root, mask, this, &TDriveSearch::Found, &TDriveSearch::Entered);
+      }
+    } else {
       TSystemInfo info;
       const QString letters = info.DriveLetters();
       Post([letters](TFoundAppDlg*) { DriveLetters = letters; });
@@ -107,6 +120,14 @@ class TDriveSearch {
     if (self->stop_) {
       return false;
     }
+    if (!self->shortcut_.isEmpty()) {
+      // As ResolveShortcut takes it: the first file whose path an entry can keep.
+      if (FoundPathText(dir, entry).isEmpty()) {
+        return true;
+      }
+      self->Post([path = dir + entry.RawName](TFoundAppDlg* dialog) { dialog->FileFound(path); });
+      return false;
+    }
     QByteArray path = dir + entry.RawName;
     // A desktop entry of that name is a program only when it can start one.
     if (const QString name = QFile::decodeName(path);
@@ -134,6 +155,8 @@ class TDriveSearch {
   std::mutex dialogLock_;
   TFoundAppDlg* dialog_;
   const QString mask_;
+  const QString shortcut_;
+  const QString name_;
   std::atomic<bool> stop_{false};
   int found_ = 0;
   std::chrono::steady_clock::time_point lastReport_{};
@@ -179,7 +202,8 @@ void TFoundAppDlg::FormActivate() {
   ui_->Use_Btn->setEnabled(false);  // nothing to pick until a file is found
   hourglass_ = std::make_unique<THourglass>();
   searching_ = true;
-  search_ = std::make_shared<TDriveSearch>(this, ExtractFileName(SearchAppFile));
+  search_ = shortcut_.isEmpty() ? std::make_shared<TDriveSearch>(this, ExtractFileName(SearchAppFile))
+                                : std::make_shared<TDriveSearch>(this, shortcut_, shortcutName_);
   worker_ = std::thread([search = search_] { search->Run(); });
 }
 
@@ -196,6 +220,13 @@ void TFoundAppDlg::FolderEntered(const QByteArray& dir) {
 }
 
 void TFoundAppDlg::FileFound(const QByteArray& path) {
+  if (!shortcut_.isEmpty()) {
+    StopSearch();
+    ShortcutTarget = QFile::decodeName(path);
+    DialogChoice = 1;
+    done(QDialog::Accepted);
+    return;
+  }
   auto* row = new QListWidgetItem(QFile::decodeName(path));
   row->setData(Qt::UserRole, path);
   ui_->ListBox1->addItem(row);
@@ -227,6 +258,12 @@ void TFoundAppDlg::SearchEnded() {
   searching_ = false;
   hourglass_.reset();
   ShowStatus();
+  if (!shortcut_.isEmpty()) {
+    notFound_ = true;  // the caller says the shortcut led nowhere
+    DialogChoice = 0;
+    done(QDialog::Rejected);
+    return;
+  }
   if (ui_->ListBox1->count() == 0) {
     MessageBox(this, QStringLiteral("The missing application was not found!"), ProductTitle,
                MB_OK | MB_ICONINFORMATION);
@@ -288,4 +325,25 @@ void TFoundAppDlg::Cancel_BtnClick() {
 // Escape is the Close button.
 void TFoundAppDlg::reject() {
   RunGuarded([this] { Close_BtnClick(); });
+}
+
+void TFoundAppDlg::SearchForShortcutTarget(const QString& shortcut, const QString& name) {
+  shortcut_ = shortcut;
+  shortcutName_ = name;
+}
+
+QString ResolveShortcutBesideDialog(QWidget* owner, const QString& path) {
+  ShortcutTarget = "";
+  const QString name = ShortcutTargetName(path);
+  if (!ShortcutTargetNeedsSearch(path, name)) {
+    return name;
+  }
+  TFoundAppDlg search(owner);
+  search.SearchForShortcutTarget(path, name);
+  CenterOnScreen(search);
+  ShowModal(search);
+  if (DialogChoice == 1) {
+    return ShortcutTarget.str();
+  }
+  return search.NotFound() ? QStringLiteral("ERROR") : QString();
 }

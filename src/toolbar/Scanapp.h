@@ -38,6 +38,13 @@ class TFoundAppDlg final : public QDialog {
   // Until the search has ended or the user has ended it (also before it starts).
   [[nodiscard]] bool Searching() const { return searching_; }
 
+  // Before it is shown: look for a shortcut's relative target instead, on
+  // the shortcut's drive; the first file found closes the dialog with
+  // DialogChoice 1 and the path in ShortcutTarget. NotFound() afterwards:
+  // the search ended without one (not the user).
+  void SearchForShortcutTarget(const QString& shortcut, const QString& name);
+  [[nodiscard]] bool NotFound() const { return notFound_; }
+
  protected:
   void showEvent(QShowEvent* event) override;
   void reject() override;
@@ -60,4 +67,13 @@ class TFoundAppDlg final : public QDialog {
   std::shared_ptr<TDriveSearch> search_;
   std::thread worker_;
   std::unique_ptr<THourglass> hourglass_;
+  QString shortcut_;
+  QString shortcutName_;
+  bool notFound_ = false;
 };
+
+// ResolveShortcut for the user interface: a relative target is searched for
+// beside the search dialog, with its progress and Cancel, never on this
+// thread. The target, "ERROR" when there is none, or "" when the user ended
+// the search.
+QString ResolveShortcutBesideDialog(QWidget* owner, const QString& path);

@@ -81,8 +81,7 @@ bool ReadShortcutData(const QString& path, QByteArray& data) {
 
 }  // namespace
 
-QString ResolveShortcut(const QString& path) {
-  ShortcutTarget = "";
+QString ShortcutTargetName(const QString& path) {
   QByteArray data;
   if (!ReadShortcutData(path, data)) {
     return kError;
@@ -103,21 +102,31 @@ QString ResolveShortcut(const QString& path) {
   if (const qsizetype end = name.indexOf('\0'); end >= 0) {
     name.truncate(end);
   }
-  const QString result = CutText(QString::fromLatin1(name), kMaxPathLength);
-  if (result.startsWith(u'/') || IsDosAbsolute(result)) {
-    return result;
-  }
+  return CutText(QString::fromLatin1(name), kMaxPathLength);
+}
 
-  const QString shortcutDir = ExtractFilePath(path);
-  if (shortcutDir.isEmpty()) {
-    return result;
-  }
-  const QChar drive = DriveOfPath(shortcutDir);
-  const QString root = drive.isNull() ? QString() : DriveRoot(drive);
-  const QString mask = ExtractFileName(result);
+bool ShortcutTargetNeedsSearch(const QString& path, const QString& name) {
+  return name != kError && !name.startsWith(u'/') && !IsDosAbsolute(name) && !ExtractFilePath(path).isEmpty();
+}
+
+bool ShortcutSearchStart(const QString& path, const QString& name, QString& root, QString& mask) {
+  const QChar drive = DriveOfPath(ExtractFilePath(path));
+  root = drive.isNull() ? QString() : DriveRoot(drive);
+  mask = ExtractFileName(name);
   // A stored file name holds no wildcards; one that seems to would find
   // whatever file came first.
-  if (root.isEmpty() || mask.isEmpty() || mask.contains(u'*') || mask.contains(u'?')) {
+  return !root.isEmpty() && !mask.isEmpty() && !mask.contains(u'*') && !mask.contains(u'?');
+}
+
+QString ResolveShortcut(const QString& path) {
+  ShortcutTarget = "";
+  const QString name = ShortcutTargetName(path);
+  if (!ShortcutTargetNeedsSearch(path, name)) {
+    return name;
+  }
+  QString root;
+  QString mask;
+  if (!ShortcutSearchStart(path, name, root, mask)) {
     return kError;
   }
   ShortcutTarget = "";

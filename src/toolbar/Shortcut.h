@@ -35,8 +35,21 @@ using TSearchProgress = bool (*)(const QByteArray& dir, void* userValue);
 QString FoundPathText(const QByteArray& dir, const TSearchRec& entry);
 
 // The target's full path, or "ERROR" when it cannot be found (the file
-// cannot be read, is no regular file, or holds no usable name).
+// cannot be read, is no regular file, or holds no usable name). A relative
+// target is searched for here, on this thread: the user interface uses
+// ResolveShortcutBesideDialog (Scanapp.h) instead.
 QString ResolveShortcut(const QString& path);
+
+// The steps of ResolveShortcut. The name the shortcut's bytes give, cut to
+// 255 characters, or "ERROR"; it may be relative.
+QString ShortcutTargetName(const QString& path);
+// Whether that name is to be searched for: relative, from a shortcut path
+// with a directory.
+bool ShortcutTargetNeedsSearch(const QString& path, const QString& name);
+// Where: the root of the drive that holds the shortcut, and the file name to
+// look for there; false when nothing can be looked for. It asks for the
+// drives, which a dead network mount can hold up.
+bool ShortcutSearchStart(const QString& path, const QString& name, QString& root, QString& mask);
 
 // Calls callback for every file below startDir whose name matches mask,
 // until it returns false or the tree is exhausted. An empty startDir is the

@@ -1,6 +1,7 @@
 #include "app/AppEntries.h"
 
 #include "IniTestSupport.h"
+#include "app/Prefs.h"
 #include "app/SharedState.h"
 #include "platform/base/PlatformError.h"
 #include "support/TestRegistry.h"
@@ -292,11 +293,19 @@ class AppEntriesTest : public QObject {
   }
 
   void theCountIsTakenAsAtMost100() {
-    const QList<QPair<QByteArray, int>> cases{{"250", 100}, {"100", 100}, {"-3", 0}, {"x", 0}, {"0x10", 16}};
+    // A count that is no number is the entries there up to the first gap.
+    const QList<QPair<QByteArray, int>> cases{{"250", 100}, {"100", 100}, {"-3", 0},
+                                              {"x", 3},     {"0x10", 16}, {"", 3},
+                                              {"7", 7},     {"0", 0},     {QByteArray(2, '\0'), 3}};
     for (const auto& [stored, taken] : cases) {
-      Put(fx_.path, "[AppsInfo]\nTotalNumber=" + stored + "\n");
+      Put(fx_.path, "[AppsInfo]\nTotalNumber=" + stored + "\n[App1]\n[app2]\nA=1\n[App3]\n[App5]\n");
       QCOMPARE(ReadTotalNumber(), int16_t(taken));
+      QCOMPARE(TotalNumberDamaged(), stored == "x" || stored.isEmpty() || stored.startsWith('\0'));
     }
+    // Saved back, the count is the entries kept.
+    LoadPreferences();
+    SavePreferences();
+    QCOMPARE(IniFile->ReadInteger(QStringLiteral("AppsInfo"), QStringLiteral("TotalNumber"), -1), 3);
     Put(fx_.path, "[AppsInfo]\nTotalNumber=250\n");
     QCOMPARE(StoredTotalNumber(), 250);
     // The append counts from the capped number.

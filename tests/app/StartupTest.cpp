@@ -251,6 +251,18 @@ class StartupTest : public QObject {
     QVERIFY(!QFile::exists(stale));
   }
 
+  // A count that reads as no number keeps the entries there, and the start
+  // says so once.
+  void aDamagedCountIsReportedAndTheEntriesStay() {
+    const QString ini = InProgramDir(QStringLiteral("kelpdock.ini"));
+    Put(ini, QByteArray("[AppsInfo]\nTotalNumber=\0\0\n[App1]\nAppCaption=a\n[App2]\nAppCaption=b\n", 66));
+    ConfigureStartUp();
+    QCOMPARE(TotalNumber, int16_t(2));
+    QCOMPARE(boxes_.Texts, QStringList{QStringLiteral("The number of applications (TotalNumber) in ") + ini +
+                                       QStringLiteral(" is damaged. Kelpdock keeps the 2 applications it "
+                                                      "found there.")});
+  }
+
   void aGuardThatCannotListenIsReported() {
     const QString socket = runtime_->filePath(
         InstanceKey(LocateSettings(programDir_->path(), QString()).File) + QStringLiteral(".socket"));

@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QMenu>
 #include <QPointer>
@@ -208,6 +210,42 @@ class DragmoveTest : public QObject {
     item->trigger();
     QVERIFY(!QFile::exists(entry));
     QVERIFY(!item->isChecked());
+  }
+
+  // An entry the desktop does not start (Hidden) shows unchecked, and
+  // checking the item writes a fresh one; a link that leads nowhere is
+  // refused as the profile file refuses it, and nothing is made at its end.
+  void startWithTheDesktopOverAnEntryThatStandsThere() {
+    TProgramDir dir;
+    kdtest::TScopedEnv env;
+    env.Set("XDG_CONFIG_HOME", dir.Path(QStringLiteral("config")));
+    const QString entry = dir.Path(QStringLiteral("config/autostart/kelpdock.desktop"));
+    QVERIFY(QDir().mkpath(dir.Path(QStringLiteral("config/autostart"))));
+    TMainWindowDlg window;
+    auto* item = window.findChild<QAction*>(QStringLiteral("StartWithDesktop1"));
+
+    QFile hidden(entry);
+    QVERIFY(hidden.open(QIODevice::WriteOnly));
+    hidden.write("[Desktop Entry]\nType=Application\nName=Kelpdock\nExec=/x/kelpdock\nHidden=true\n");
+    hidden.close();
+    Q_EMIT window.PopupMenu()->aboutToShow();
+    QVERIFY(!item->isChecked());
+    item->trigger();
+    QVERIFY(item->isChecked());
+    QVERIFY(hidden.open(QIODevice::ReadOnly));
+    QVERIFY(!hidden.readAll().contains("Hidden"));
+    hidden.close();
+
+    QVERIFY(QFile::remove(entry));
+    const QString nowhere = dir.Path(QStringLiteral("elsewhere/kelpdock.desktop"));
+    QVERIFY(QFile::link(nowhere, entry));
+    Q_EMIT window.PopupMenu()->aboutToShow();
+    QVERIFY(!item->isChecked());
+    item->trigger();
+    QCOMPARE(dir.Boxes.Texts, QStringList{QStringLiteral("Unable to write to ") + entry});
+    QVERIFY(!item->isChecked());
+    QVERIFY(!QFileInfo::exists(nowhere));
+    QVERIFY(QFileInfo(entry).isSymLink());
   }
 
   // Paths that need quoting in the Exec line still give a valid entry.

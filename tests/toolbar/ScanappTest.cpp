@@ -53,6 +53,42 @@ class TStallingDrives final : public IDriveService {
   bool goOn_ = false;
 };
 
+// A drive list that does not come back until the test lets it (or a few
+// seconds pass), as with a dead network mount; then it names no drive.
+class THangingDriveList final : public IDriveService {
+ public:
+  std::vector<TDrive> Drives() override {
+    std::unique_lock lock(lock_);
+    waiting_ = true;
+    released_.wait_for(lock, std::chrono::seconds(3), [this] { return goOn_; });
+    waiting_ = false;
+    left_ = true;
+    return {};
+  }
+  int64_t FreeSpace(const QString& /*root*/) override { return -1; }
+  QStringList MountPoints() override { return {}; }
+  bool Waiting() {
+    const std::lock_guard guard(lock_);
+    return waiting_;
+  }
+  bool Left() {
+    const std::lock_guard guard(lock_);
+    return left_;
+  }
+  void GoOn() {
+    const std::lock_guard guard(lock_);
+    goOn_ = true;
+    released_.notify_all();
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable released_;
+  bool waiting_ = false;
+  bool left_ = false;
+  bool goOn_ = false;
+};
+
 QStringList Rows(QWidget* search) {
   QStringList rows;
   auto* list = search->findChild<QListWidget*>(QStringLiteral("ListBox1"));
@@ -118,6 +154,40 @@ class ScanappTest : public QObject {
                          QStringLiteral(" - 0 files found"));
     QCOMPARE(DialogChoice, kKeepEntry);
     QVERIFY(Rows(&search).isEmpty());
+  }
+
+  // A shortcut's relative target is looked for beside the search dialog: the
+  // first file on the shortcut's drive is taken without a pick, and a drive
+  // list that hangs leaves the dialog answering, so Cancel ends the wait.
+  void aShortcutTargetIsSearchedBesideTheDialog() {
+    TProgramDir dir;
+    QDir base(dir.Path(QString()));
+    QVERIFY(base.mkpath(QStringLiteral("C/APPS")) && base.mkpath(QStringLiteral("D/TOOLS")) &&
+            base.mkpath(QStringLiteral("D/LINKS")));
+    dir.Program(QStringLiteral("C/APPS/MAIL.EXE"));
+    const QString target = dir.Program(QStringLiteral("D/TOOLS/Mail.exe"));
+    const QString shortcut = dir.Path(QStringLiteral("D/LINKS/mail.lnk"));
+    QFile file(shortcut);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("L\0\0\0\0APPS\\MAIL.EXE\0", 19));
+    file.close();
+    {
+      TFixedDrives drives({TDrive{dir.Path(QStringLiteral("C/"))}, TDrive{dir.Path(QStringLiteral("D/"))}});
+      ScopedOverride<IDriveService> driveSeam(drives);
+      QCOMPARE(ResolveShortcutBesideDialog(nullptr, shortcut), target);
+    }
+    THangingDriveList hanging;
+    ScopedOverride<IDriveService> driveSeam(hanging);
+    bool waited = false;
+    OnNextModal([&](QWidget* search) {
+      QTRY_VERIFY(hanging.Waiting());
+      waited = true;
+      ClickButton(search, QStringLiteral("Cancel_Btn"));
+    });
+    QCOMPARE(ResolveShortcutBesideDialog(nullptr, shortcut), QString());
+    QVERIFY(waited);
+    hanging.GoOn();
+    QTRY_VERIFY(hanging.Left());
   }
 
   // The prompt and the search in the toolbar build, each way out.

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -109,6 +110,21 @@ bool IsInSearchPathDir(const QString& file) {
     }
   }
   return false;
+}
+
+QString ReplacedFile(const QString& path) {
+  const QByteArray local = QFile::encodeName(path);
+  struct stat lst {};
+  if (::lstat(local.constData(), &lst) != 0 || !S_ISLNK(lst.st_mode)) {
+    return path;
+  }
+  char* resolved = ::realpath(local.constData(), nullptr);
+  if (resolved == nullptr) {
+    return {};
+  }
+  const QString target = QFile::decodeName(resolved);
+  std::free(resolved);
+  return target;
 }
 
 bool IsWritableDirectory(const QString& dir) {

@@ -47,6 +47,12 @@ bool IsInSearchPathDir(const QString& file);
 // True for an executable regular file (following links).
 bool IsExecutableFile(const QString& path);
 
+// The file that replacing `path` replaces: `path` itself, or for a symbolic
+// link the file it leads to; empty for a link that leads nowhere (dangling, a
+// loop, a target out of reach), since replacing the link by a plain file
+// would lose what it was meant to point at.
+QString ReplacedFile(const QString& path);
+
 // True when files may be made and replaced in `dir`: we may write there, and
 // the directory's mode lets somebody write (a directory made read-only counts
 // as read-only for root too).

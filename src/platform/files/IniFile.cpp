@@ -638,17 +638,6 @@ QStringList TIniFile::ReadSections() {
 
 namespace {
 
-// Where a replacement of `fileName` is written: beside the file it names.
-QString ReplacedFile(const QString& fileName) {
-  struct stat lst {};
-  if (::lstat(Local(fileName).constData(), &lst) != 0 || !S_ISLNK(lst.st_mode)) return fileName;
-  char* resolved = ::realpath(Local(fileName).constData(), nullptr);
-  if (resolved == nullptr) return {};
-  const QString target = QFile::decodeName(resolved);
-  std::free(resolved);
-  return target;
-}
-
 QString TemporaryPrefix(const QFileInfo& target) {
   return QStringLiteral(".") + target.fileName() + QLatin1Char('.');
 }

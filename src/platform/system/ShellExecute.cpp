@@ -8,9 +8,11 @@
 #include "platform/system/StartupNotify.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -343,17 +345,27 @@ void RefuseInterpretedWords(const QString& file, const QStringList& words) {
 // Documents: xdg-mime names the desktop entry, whose Exec line we run
 // ourselves (no shell); xdg-open stands in when the entry cannot be used.
 
+// How long the query may take is up to the desktop's configuration (and
+// whoever wrote it): the program's events go on while it runs, and it is
+// given up after a while.
 QString RunQuery(const QString& program, const QStringList& args) {
   QProcess process;
   process.setProgram(program);
   process.setArguments(args);
   process.setStandardInputFile(QProcess::nullDevice());
   process.setStandardErrorFile(QProcess::nullDevice());
+  QEventLoop loop;
+  QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+  QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+  QTimer limit;
+  limit.setSingleShot(true);
+  QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
   process.start();
-  if (!process.waitForStarted(5000)) {
-    return {};
+  limit.start(10000);
+  if (process.state() != QProcess::NotRunning) {
+    loop.exec();
   }
-  if (!process.waitForFinished(10000)) {
+  if (process.state() != QProcess::NotRunning) {
     process.kill();
     process.waitForFinished(1000);
     return {};

@@ -7,9 +7,11 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -416,6 +418,31 @@ class ShellExecuteTest : public QObject {
     QCOMPARE(runs[0].ShowCommand, QStringLiteral("3"));
     QCOMPARE(QFileInfo(runs[0].WorkingDir).canonicalFilePath(), QFileInfo(work_).canonicalFilePath());
     QCOMPARE(QDir(work_).entryList(QDir::Files), QStringList{QFileInfo(document).fileName()});
+  }
+
+  // The desktop's type lookup may take as long as its configuration makes
+  // it: the program's events go on meanwhile. This lookup waits for an event
+  // of ours before it answers (that it knows no type).
+  void theTypeLookupLetsTheProgramGoOn() {
+    const QString bin = tmp().path() + QStringLiteral("/bin");
+    const QString gate = tmp().path() + QStringLiteral("/gate");
+    QVERIFY(QDir().mkpath(bin));
+    QVERIFY(WriteFile(bin + QStringLiteral("/xdg-mime"),
+                      "#!/bin/sh\nn=0\nwhile [ ! -e '" + QFile::encodeName(gate) +
+                          "' ] && [ $n -lt 200 ]; do /bin/sleep 0.05; n=$((n+1)); done\nexit 1\n",
+                      kExecutable));
+    QVERIFY(WriteFile(work_ + QStringLiteral("/notes.txt"), "hello\n", kReadWrite));
+    env_->Set("PATH", bin);
+    bool served = false;
+    QObject scope;  // the event goes with the test
+    QTimer::singleShot(0, &scope, [&] { served = WriteFile(gate, "", kReadWrite); });
+    QElapsedTimer clock;
+    clock.start();
+    const uint16_t result =
+        ShellExecute(nullptr, QString(), QStringLiteral("notes.txt"), QString(), work_, SW_SHOWNORMAL);
+    QVERIFY(served);
+    QCOMPARE(result, uint16_t(SE_ERR_NOASSOC));
+    QVERIFY(clock.elapsed() < 5000);
   }
 
   void moduleUsageFollowsTheInstance() {
