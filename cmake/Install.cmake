@@ -9,10 +9,11 @@ set(KD_INSTALL_PROGRAM_DIR lib/kelpdock)
 install(TARGETS kelpdock RUNTIME DESTINATION ${KD_INSTALL_PROGRAM_DIR})
 install(FILES ${KD_BIN_DIR}/KDICOLIB.DLL ${KD_BIN_DIR}/kdicolib.dll ${KD_BIN_DIR}/KELPDOK.HLP
         DESTINATION ${KD_INSTALL_PROGRAM_DIR})
-install(FILES ${CMAKE_BINARY_DIR}/artwork/kelpdock16.png DESTINATION share/icons/hicolor/16x16/apps
-        RENAME kelpdock.png)
-install(FILES ${CMAKE_BINARY_DIR}/artwork/kelpdock32.png DESTINATION share/icons/hicolor/32x32/apps
-        RENAME kelpdock.png)
+# The program's icon at every size the icon theme's folders hold.
+foreach(size 16 24 32 48 64 128 256)
+  install(FILES ${CMAKE_BINARY_DIR}/artwork/kelpdock${size}.png
+          DESTINATION share/icons/hicolor/${size}x${size}/apps RENAME kelpdock.png)
+endforeach()
 
 # The prefix is known only when installing (--prefix may change it), so the
 # link and the desktop entry's Exec line are made then.

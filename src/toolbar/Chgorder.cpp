@@ -18,10 +18,13 @@ constexpr int kOldPosition = Qt::UserRole;
 // A two-image glyph (enabled, disabled) as a button icon.
 QIcon TwoStateIcon(const char* name) {
   const QPixmap glyph = ArtworkPixmap(name);
-  const int w = glyph.width() / 2;
+  const int w = glyph.width() / 2;  // device pixels
   QIcon icon;
-  icon.addPixmap(glyph.copy(0, 0, w, glyph.height()), QIcon::Normal);
-  icon.addPixmap(glyph.copy(w, 0, w, glyph.height()), QIcon::Disabled);
+  for (const auto& [left, mode] : {std::pair{0, QIcon::Normal}, std::pair{w, QIcon::Disabled}}) {
+    QPixmap half = glyph.copy(left, 0, w, glyph.height());
+    half.setDevicePixelRatio(glyph.devicePixelRatio());
+    icon.addPixmap(half, mode);
+  }
   return icon;
 }
 

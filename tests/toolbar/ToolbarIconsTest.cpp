@@ -2,6 +2,7 @@
 #include "helpers/ProcessEnv.h"
 #include "platform/files/IconTheme.h"
 #include "platform/forms/Image.h"
+#include "platform/forms/SpeedButton.h"
 #include "support/TestRegistry.h"
 #include "toolbar/EntryButton.h"
 #include "toolbar/Mainwin.h"
@@ -126,6 +127,10 @@ class ToolbarIconsTest : public QObject {
       QCOMPARE(buttons[k]->EntryIcon->size(), QSize(32, 32));
     }
     QVERIFY(!dir.IniText().contains("AppFileDefaultLibName"));
+    // The program's own glyphs are drawn for the screen's ratio as well.
+    const QPixmap glyph = window.MoveLeftSpeedButton()->Glyph();
+    QCOMPARE(glyph.devicePixelRatio(), ratio);
+    QCOMPARE(glyph.deviceIndependentSize().toSize(), QSize(32, 16));
   }
 };
 

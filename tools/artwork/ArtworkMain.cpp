@@ -36,7 +36,7 @@ QImage Sheet() {
   int width = 8;
   int height = 0;
   for (const TDrawing& d : Drawings()) {
-    const QImage image = d.draw();
+    const QImage image = d.draw(1);
     width += image.width() * kZoom + 8;
     height = std::max(height, image.height() * kZoom);
   }
@@ -45,7 +45,7 @@ QImage Sheet() {
   QPainter p(&sheet);
   int x = 8;
   for (const TDrawing& d : Drawings()) {
-    const QImage image = d.draw();
+    const QImage image = d.draw(1);
     p.drawImage(QRect(x, 8, image.width() * kZoom, image.height() * kZoom), image);
     x += image.width() * kZoom + 8;
   }
@@ -70,11 +70,22 @@ int main(int argc, char** argv) {
   }
   QByteArray qrc = "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n<qresource prefix=\"/artwork\">\n";
   for (const TDrawing& d : Drawings()) {
-    if (!WriteIfChanged(dir + QLatin1Char('/') + d.file, Png(d.draw()))) {
-      std::fprintf(stderr, "kd_artwork: cannot write %s\n", qPrintable(d.file));
+    for (int scale : kArtworkScales) {
+      const QString file = ScaledFileName(d.file, scale);
+      if (!WriteIfChanged(dir + QLatin1Char('/') + file, Png(d.draw(scale)))) {
+        std::fprintf(stderr, "kd_artwork: cannot write %s\n", qPrintable(file));
+        return 1;
+      }
+      qrc += "  <file>" + file.toUtf8() + "</file>\n";
+    }
+  }
+  // The program's icon at the icon theme's other sizes, for installing.
+  for (int side : {24, 48, 64, 128, 256}) {
+    const QString file = QStringLiteral("kelpdock%1.png").arg(side);
+    if (!WriteIfChanged(dir + QLatin1Char('/') + file, Png(ProgramIconAt(side)))) {
+      std::fprintf(stderr, "kd_artwork: cannot write %s\n", qPrintable(file));
       return 1;
     }
-    qrc += "  <file>" + d.file.toUtf8() + "</file>\n";
   }
   qrc += "</qresource>\n</RCC>\n";
   if (!WriteIfChanged(dir + QStringLiteral("/artwork.qrc"), qrc)) {

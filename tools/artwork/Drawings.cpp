@@ -93,16 +93,34 @@ class TPixels {
 
 // A glyph's disabled look, as the classic desktop draws it: the shape in the
 // shadow colour, engraved with a highlight one pixel down and right.
-QImage Engraved(const QImage& glyph) {
+QImage Engraved(const QImage& glyph, int scale = 1) {
   TPixels out(glyph.width(), glyph.height());
   for (int y = 0; y < glyph.height(); ++y)
     for (int x = 0; x < glyph.width(); ++x)
-      if (qAlpha(glyph.pixel(x, y)) != 0) out.Px(x + 1, y + 1, kWhite);
+      if (qAlpha(glyph.pixel(x, y)) != 0) out.Px(x + scale, y + scale, kWhite);
   for (int y = 0; y < glyph.height(); ++y)
     for (int x = 0; x < glyph.width(); ++x)
-      if (qAlpha(glyph.pixel(x, y)) != 0) out.Px(x, y, kGray);
+      if (qAlpha(glyph.pixel(x, y)) > 96) out.Px(x, y, kGray);
   return out.Image();
 }
+
+// A transparent image `scale` times the size, with a painter that draws in
+// the 1x picture's coordinates, smoothly: how the pictures are drawn anew at
+// larger scales.
+struct TScaled {
+  QImage image;
+  QPainter p;
+  TScaled(int width, int height, int scale) : image(width * scale, height * scale, QImage::Format_ARGB32) {
+    image.fill(Qt::transparent);
+    p.begin(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(scale, scale);
+  }
+  QImage Done() {
+    p.end();
+    return image;
+  }
+};
 
 // Images side by side, as a glyph with several images is stored.
 QImage Strip(const std::vector<QImage>& images) {
@@ -130,22 +148,49 @@ QImage Turned(const QImage& image, int degrees) {
   return turned.convertToFormat(QImage::Format_ARGB32);
 }
 
-QImage LeftGlyph() { return Strip({ArrowLeft(), Engraved(ArrowLeft())}); }
-QImage RightGlyph() {
-  const QImage right = ArrowLeft().mirrored(true, false);
-  return Strip({right, Engraved(right)});
+// The arrow head drawn from its outline, for larger scales.
+QImage ArrowLeftAt(int scale) {
+  if (scale == 1) return ArrowLeft();
+  TScaled d(16, 16, scale);
+  d.p.setPen(Qt::NoPen);
+  d.p.setBrush(QColor::fromRgba(kBlack));
+  d.p.drawPolygon(QPolygonF({{5, 8.5}, {11, 2.5}, {11, 14.5}}));
+  return d.Done();
 }
-QImage UpGlyph() {
-  const QImage up = Turned(ArrowLeft(), 90).mirrored(true, false);
-  return Strip({up, Engraved(up)});
+
+QImage LeftGlyph(int scale) {
+  const QImage left = ArrowLeftAt(scale);
+  return Strip({left, Engraved(left, scale)});
 }
-QImage DownGlyph() {
-  const QImage down = Turned(ArrowLeft(), 270).mirrored(true, false);
-  return Strip({down, Engraved(down)});
+QImage RightGlyph(int scale) {
+  const QImage right = ArrowLeftAt(scale).mirrored(true, false);
+  return Strip({right, Engraved(right, scale)});
+}
+QImage UpGlyph(int scale) {
+  const QImage up = Turned(ArrowLeftAt(scale), 90).mirrored(true, false);
+  return Strip({up, Engraved(up, scale)});
+}
+QImage DownGlyph(int scale) {
+  const QImage down = Turned(ArrowLeftAt(scale), 270).mirrored(true, false);
+  return Strip({down, Engraved(down, scale)});
 }
 
 // A green cross for "add", 11 x 11.
-QImage AddGlyph() {
+QImage AddGlyph(int scale) {
+  if (scale != 1) {
+    TScaled d(11, 11, scale);
+    QPainterPath cross;
+    cross.addRect(4, 1, 3, 9);
+    cross.addRect(1, 4, 9, 3);
+    cross = cross.simplified();
+    d.p.setPen(QPen(QColor::fromRgba(kBlack), 1.0));
+    d.p.setBrush(QColor::fromRgba(kLime));
+    d.p.drawPath(cross);
+    d.p.setPen(QPen(QColor::fromRgba(kGreen), 0.8));
+    d.p.drawLine(QPointF(5.5, 2.5), QPointF(5.5, 8.5));
+    d.p.drawLine(QPointF(2.5, 5.5), QPointF(8.5, 5.5));
+    return d.Done();
+  }
   TPixels p(11, 11);
   p.Fill(4, 1, 6, 9, kLime);
   p.Fill(1, 4, 9, 6, kLime);
@@ -156,7 +201,16 @@ QImage AddGlyph() {
 }
 
 // A red cross for "remove", 11 x 11.
-QImage RemoveGlyph() {
+QImage RemoveGlyph(int scale) {
+  if (scale != 1) {
+    TScaled d(11, 11, scale);
+    for (const auto& [colour, width] : {std::pair{kMaroon, 3.6}, std::pair{kRed, 2.0}}) {
+      d.p.setPen(QPen(QColor::fromRgba(colour), width, Qt::SolidLine, Qt::FlatCap));
+      d.p.drawLine(QPointF(2.5, 2.5), QPointF(9, 9));
+      d.p.drawLine(QPointF(9, 2.5), QPointF(2.5, 9));
+    }
+    return d.Done();
+  }
   TPixels p(11, 11);
   for (int i = 0; i < 7; ++i) {
     p.Px(2 + i, 2 + i, kRed);
@@ -197,10 +251,40 @@ QImage HelpDisabled() {
   return Engraved(mark.Image());
 }
 
-QImage HelpGlyph() { return Strip({HelpEnabled(), HelpDisabled()}); }
+// The question mark drawn from its outline: a hook and a dot.
+void QuestionMarkAt(QPainter& p, QRgb c) {
+  p.setPen(QPen(QColor::fromRgba(c), 1.8, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+  p.setBrush(Qt::NoBrush);
+  QPainterPath hook;
+  hook.moveTo(5.4, 6.0);
+  hook.cubicTo(5.4, 3.0, 10.4, 3.0, 10.4, 5.6);
+  hook.cubicTo(10.4, 7.4, 8.0, 7.6, 8.0, 10.0);
+  p.drawPath(hook);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor::fromRgba(c));
+  p.drawRect(QRectF(7.1, 11, 1.8, 1.8));
+}
+
+QImage HelpGlyph(int scale) {
+  if (scale == 1) return Strip({HelpEnabled(), HelpDisabled()});
+  TScaled on(16, 16, scale);
+  on.p.setPen(QPen(QColor::fromRgba(kBlack), 1.0));
+  on.p.setBrush(QColor::fromRgba(kYellow));
+  on.p.drawEllipse(QRectF(0.5, 0.5, 14, 14));
+  QuestionMarkAt(on.p, kNavy);
+  TScaled mark(16, 16, scale);
+  QuestionMarkAt(mark.p, kBlack);
+  return Strip({on.Done(), Engraved(mark.Done(), scale)});
+}
 
 // A check mark, the glyph of the Use buttons, 16 x 16.
-QImage UseGlyph() {
+QImage UseGlyph(int scale) {
+  if (scale != 1) {
+    TScaled d(16, 16, scale);
+    d.p.setPen(QPen(QColor::fromRgba(kGreen), 3.0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    d.p.drawPolyline(QPolygonF({{3, 9.5}, {6.5, 12.5}, {13.5, 5.5}}));
+    return d.Done();
+  }
   TPixels p(16, 16);
   const int ys[] = {8, 9, 10, 11, 10, 9, 8, 7, 6, 5, 4};
   for (int i = 0; i < 11; ++i) {
@@ -254,6 +338,71 @@ QImage Icon32() {
   return p.Image();
 }
 
+}  // namespace
+
+QImage ProgramIconAt(int side) {
+  QImage image(side, side, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.scale(side / 32.0, side / 32.0);
+  const QPen rim(QColor::fromRgba(kBlack), 0.8);
+  // Blades, stalk and float, as in the 32-pixel picture.
+  p.setPen(rim);
+  p.setBrush(QColor::fromRgba(kGreen));
+  for (const QPolygonF& blade :
+       {QPolygonF({{10, 7},
+                   {13, 4},
+                   {17, 3},
+                   {20, 1},
+                   {24, 2},
+                   {28.5, 1},
+                   {25, 4.5},
+                   {21, 5.5},
+                   {17, 7.5},
+                   {13, 8.5}}),
+        QPolygonF({{8.5, 11.5}, {6, 8.5}, {4, 7.5}, {2, 4.5}, {1, 1}, {4, 3}, {7, 4}, {9.5, 7.5}}),
+        QPolygonF(
+            {{10, 14.5}, {13, 11}, {17, 11}, {20, 9}, {24.5, 10}, {21, 12.5}, {17, 14.5}, {13, 15.5}})}) {
+    p.drawPolygon(blade);
+  }
+  p.setPen(QPen(QColor::fromRgba(kLime), 0.8, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(QPointF(13, 6.5), QPointF(24.5, 3.5));
+  p.drawLine(QPointF(3, 3), QPointF(7, 7));
+  p.drawLine(QPointF(13, 13.5), QPointF(20.5, 11.5));
+  QPainterPath stalk;
+  stalk.moveTo(10.5, 17);
+  stalk.cubicTo(10, 13, 11, 10, 11, 5);
+  p.setPen(QPen(QColor::fromRgba(kBlack), 2.8, Qt::SolidLine, Qt::RoundCap));
+  p.drawPath(stalk);
+  p.setPen(QPen(QColor::fromRgba(kOlive), 1.8, Qt::SolidLine, Qt::RoundCap));
+  p.drawPath(stalk);
+  p.setPen(rim);
+  p.setBrush(QColor::fromRgba(kOlive));
+  p.drawEllipse(QPointF(11.5, 3.5), 2.6, 2.6);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor::fromRgba(kYellow));
+  p.drawEllipse(QPointF(10.6, 2.6), 0.8, 0.8);
+  // The toolbar: a silver slab with a navy title strip and three buttons.
+  p.setPen(QPen(QColor::fromRgba(kBlack), 1.0));
+  p.setBrush(QColor::fromRgba(kSilver));
+  p.drawRect(QRectF(0.5, 16.5, 31, 14));
+  p.fillRect(QRectF(1, 17, 30, 3), QColor::fromRgba(kNavy));
+  p.fillRect(QRectF(1, 20, 30, 1), QColor::fromRgba(kBlack));
+  const QRgb faces[3] = {kRed, kBlue, kYellow};
+  for (int i = 0; i < 3; ++i) {
+    const qreal x = 3 + 9 * i;
+    p.fillRect(QRectF(x, 22, 8, 7), QColor::fromRgba(kBlack));
+    p.fillRect(QRectF(x, 22, 7.2, 6.2), QColor::fromRgba(kWhite));
+    p.fillRect(QRectF(x + 0.8, 22.8, 6.4, 5.4), QColor::fromRgba(kSilver));
+    p.fillRect(QRectF(x + 2, 24, 4, 3), QColor::fromRgba(faces[i]));
+  }
+  p.end();
+  return image;
+}
+
+namespace {
+
 QImage Icon16() {
   TPixels p(16, 16);
   p.Polygon(QPolygon({{5, 4}, {8, 2}, {11, 1}, {14, 0}, {12, 3}, {8, 4}}), kGreen);
@@ -277,11 +426,18 @@ QImage Icon16() {
   return p.Image();
 }
 
+QImage ProgramIcon32(int scale) { return scale == 1 ? Icon32() : ProgramIconAt(32 * scale); }
+// At twice the size the 16-pixel icon is the 32-pixel one.
+QImage ProgramIcon16(int scale) {
+  return scale == 1 ? Icon16() : scale == 2 ? Icon32() : ProgramIconAt(16 * scale);
+}
+
 // The About picture: a shaded globe in the night sky with the program's name
 // written across it, 144 x 72, true colour.
-QImage AboutPicture() {
-  QImage image(144, 72, QImage::Format_RGB32);
+QImage AboutPicture(int scale) {
+  QImage image(144 * scale, 72 * scale, QImage::Format_RGB32);
   QPainter p(&image);
+  p.scale(scale, scale);
   p.setRenderHint(QPainter::Antialiasing, true);
   p.setRenderHint(QPainter::TextAntialiasing, true);
 
@@ -297,7 +453,7 @@ QImage AboutPicture() {
     seed = seed * 1103515245u + 12345u;
     const int y = static_cast<int>((seed >> 8) % 72);
     const int light = 120 + static_cast<int>((seed >> 4) % 136);
-    image.setPixel(x, y, qRgb(light, light, light));
+    p.fillRect(QRectF(x, y, 1, 1), QColor(light, light, light));
   }
 
   const QPointF centre(72, 36);
@@ -408,9 +564,9 @@ QImage Lamp(int size, QRgb body, bool lit) {
 }
 
 template <int Colour, bool Small, bool Dark>
-QImage LampBitmap() {
+QImage LampBitmap(int scale) {
   const TLampColour& c = kLampColours[Colour];
-  return Lamp(Small ? 15 : 17, Dark ? c.dark : c.lit, !Dark);
+  return Lamp((Small ? 15 : 17) * scale, Dark ? c.dark : c.lit, !Dark);
 }
 
 template <int Colour>
@@ -438,10 +594,16 @@ std::vector<TDrawing> WithLamps(std::vector<TDrawing> list) {
 
 }  // namespace
 
+QString ScaledFileName(const QString& file, int scale) {
+  if (scale == 1) return file;
+  const qsizetype dot = file.lastIndexOf(u'.');
+  return file.left(dot) + QStringLiteral("@%1x").arg(scale) + file.mid(dot);
+}
+
 const std::vector<TDrawing>& Drawings() {
   static const std::vector<TDrawing> drawings = WithLamps({
-      {QStringLiteral("kelpdock32.png"), &Icon32},
-      {QStringLiteral("kelpdock16.png"), &Icon16},
+      {QStringLiteral("kelpdock32.png"), &ProgramIcon32},
+      {QStringLiteral("kelpdock16.png"), &ProgramIcon16},
       {QStringLiteral("left.png"), &LeftGlyph},
       {QStringLiteral("right.png"), &RightGlyph},
       {QStringLiteral("up.png"), &UpGlyph},

@@ -1,5 +1,6 @@
 #include "platform/forms/Artwork.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
 #include <QString>
@@ -26,16 +27,46 @@ QPixmap ReadPng(const char* name) {
   return QPixmap::fromImage(it->second);
 }
 
+// The picture drawn at twice the size, for screens of more than one device
+// pixel per pixel ("left.png" -> "left@2x.png").
+QPixmap ReadPng2x(const char* name) {
+  const std::string_view plain(name);
+  const std::string twice = std::string(plain.substr(0, plain.size() - 4)) + "@2x.png";
+  QPixmap pixmap = ReadPng(twice.c_str());
+  pixmap.setDevicePixelRatio(2.0);
+  return pixmap;
+}
+
+qreal ScreenRatio() {
+  return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr ? qGuiApp->devicePixelRatio()
+                                                                                 : 1.0;
+}
+
+// The picture for the screen: drawn at its device pixel ratio where that is
+// more than one (Qt scales the larger drawing for ratios between), else as
+// drawn for one.
+QPixmap ReadArt(const char* name) {
+  if (ScreenRatio() > 1.0) {
+    QPixmap twice = ReadPng2x(name);
+    if (!twice.isNull()) {
+      return twice;
+    }
+  }
+  return ReadPng(name);
+}
+
 }  // namespace
 
 QIcon ProgramIcon() {
   QIcon icon;
-  icon.addPixmap(ReadPng(artwork::kIcon32));
-  icon.addPixmap(ReadPng(artwork::kIcon16));
+  for (const char* name : {artwork::kIcon32, artwork::kIcon16}) {
+    icon.addPixmap(ReadPng(name));
+    icon.addPixmap(ReadPng2x(name));
+  }
   return icon;
 }
 
-QPixmap ArtworkPixmap(const char* name) { return ReadPng(name); }
+QPixmap ArtworkPixmap(const char* name) { return ReadArt(name); }
 
 QPixmap LoadBitmap(const QString& name) {
   // Names are plain words: nothing in them may lead out of the bitmaps.
@@ -47,5 +78,5 @@ QPixmap LoadBitmap(const QString& name) {
   if (name.isEmpty()) {
     return {};
   }
-  return ReadPng(qPrintable(QString::fromLatin1(artwork::kBitmapPrefix) + name + QStringLiteral(".png")));
+  return ReadArt(qPrintable(QString::fromLatin1(artwork::kBitmapPrefix) + name + QStringLiteral(".png")));
 }

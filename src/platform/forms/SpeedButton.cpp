@@ -88,9 +88,12 @@ QPixmap TSpeedButton::CurrentGlyph() const {
   if (glyph_.isNull()) {
     return {};
   }
+  // In device pixels: a glyph drawn for a larger device pixel ratio keeps it.
   const int width = glyph_.width() / numGlyphs_;
   const int image = !isEnabled() && numGlyphs_ >= 2 ? 1 : 0;
-  return glyph_.copy(image * width, 0, width, glyph_.height());
+  QPixmap one = glyph_.copy(image * width, 0, width, glyph_.height());
+  one.setDevicePixelRatio(glyph_.devicePixelRatio());
+  return one;
 }
 
 void TSpeedButton::Click() {
@@ -120,9 +123,10 @@ void TSpeedButton::paintEvent(QPaintEvent* /*event*/) {
   const QFontMetrics metrics(font());
   const int textWidth = caption_.isEmpty() ? 0 : metrics.horizontalAdvance(caption_);
   const int gap = (!image.isNull() && textWidth > 0) ? 2 : 0;
-  const int total = image.width() + gap + textWidth;
+  const QSize glyphSize = image.deviceIndependentSize().toSize();
+  const int total = glyphSize.width() + gap + textWidth;
   int x = (width() - total) / 2 + shift;
-  const int y = (height() - image.height()) / 2 + shift;
+  const int y = (height() - glyphSize.height()) / 2 + shift;
   if (layout_ == blGlyphRight && textWidth > 0) {
     painter.setOpacity(1.0);
     painter.setPen(isEnabled() ? ColorToQColor(clBtnText) : ColorToQColor(clGrayText));
@@ -136,7 +140,7 @@ void TSpeedButton::paintEvent(QPaintEvent* /*event*/) {
   }
   if (!image.isNull()) {
     painter.drawPixmap(x, y, image);
-    x += image.width() + gap;
+    x += glyphSize.width() + gap;
   }
   if (textWidth > 0) {
     painter.setOpacity(1.0);

@@ -51,6 +51,19 @@ class ArtworkTest : public QObject {
     QCOMPARE(pixmap.size(), size);
   }
 
+  // Every picture is drawn again at twice its size for screens of two device
+  // pixels per pixel: a drawing of its own, not the small one doubled.
+  void picturesAreDrawnAgainAtTwiceTheSize_data() { picturesHaveTheirSizes_data(); }
+  void picturesAreDrawnAgainAtTwiceTheSize() {
+    QFETCH(QString, name);
+    QFETCH(QSize, size);
+    const QImage once(name);
+    const QImage twice(name.chopped(4) + QStringLiteral("@2x.png"));
+    QCOMPARE(twice.size(), size * 2);
+    const QImage doubled = once.scaled(size * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    QVERIFY(twice.convertToFormat(QImage::Format_ARGB32) != doubled.convertToFormat(QImage::Format_ARGB32));
+  }
+
   // A two-image glyph: the enabled image is black, the disabled one grey
   // with a white highlight, both the same shape.
   void glyphsHoldAnEnabledAndADisabledImage() {
@@ -84,6 +97,7 @@ class ArtworkTest : public QObject {
     const QIcon icon = ProgramIcon();
     QVERIFY(icon.availableSizes().contains(QSize(32, 32)));
     QVERIFY(icon.availableSizes().contains(QSize(16, 16)));
+    QVERIFY(icon.availableSizes().contains(QSize(64, 64)));
     QVERIFY(ArtworkPixmap(":/artwork/none.png").isNull());
   }
 };
