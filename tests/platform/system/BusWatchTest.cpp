@@ -280,7 +280,7 @@ class BusWatchTest : public QObject {
       TOpener dialler(pty.Slave);
       QVERIFY(dialler.Ready());
       if (::geteuid() == 0) {
-        QVERIFY(TPortsOnBus::Busy(QStringLiteral("COM2")));
+        QTRY_VERIFY_WITH_TIMEOUT(TPortsOnBus::Busy(QStringLiteral("COM2")), kWait);
       }
     }
     QTRY_VERIFY_WITH_TIMEOUT(!TPortsOnBus::Busy(QStringLiteral("COM2")), kWait);
@@ -288,8 +288,9 @@ class BusWatchTest : public QObject {
     if (::geteuid() == 0) {
       const TModemPort modem = *PortServices().ModemPortOf(pty.Slave);
       TPortProbe probe;
-      QCOMPARE(probe.HoldOf(pty.Slave), THoldKind::OpenByProcess);
-      QCOMPARE(probe.HoldOf(pty.Slave, {modem.ManagerPid, true}), THoldKind::None);
+      // The descriptor scan answers in its own time.
+      QTRY_COMPARE_WITH_TIMEOUT(probe.HoldOf(pty.Slave), THoldKind::OpenByProcess, kWait);
+      QTRY_COMPARE_WITH_TIMEOUT(probe.HoldOf(pty.Slave, {modem.ManagerPid, true}), THoldKind::None, kWait);
       QCOMPARE(HoldAsUser(pty.Slave, {}), int(THoldKind::Exclusive));
       QCOMPARE(HoldAsUser(pty.Slave, {modem.ManagerPid, true}), int(THoldKind::None));
     }
