@@ -444,7 +444,7 @@ void TOptionsDlg::NotebookPageChanged() {
 void TOptionsDlg::ChangeColorClick() {
   // The picker starts from the colour the box shows, so a small change is a
   // small step from there.
-  QColorDialog dialog(ColorToQColor(ui_->ToolBarColorBox->Color()), this);
+  QColorDialog dialog(ColorToQColor(appearance_->ToolBarColorBox->Color()), this);
   dialog.setObjectName(QStringLiteral("ColorDialog"));
   dialog.setOption(QColorDialog::DontUseNativeDialog);
   if (ShowModal(dialog) != QDialog::Accepted) {
