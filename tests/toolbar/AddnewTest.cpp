@@ -108,8 +108,7 @@ class AddnewTest : public QObject {
         commandLine = Text(add, "CommandLineEdit");
         UseAddDialog(add, QStringLiteral(" /switch"), QStringLiteral("Maximized"));
       });
-      files->selectFile(program);
-      QMetaObject::invokeMethod(files, "accept");
+      ChooseFile(files, program);
     });
     QTest::mouseClick(window.AddNewSpeedButton(), Qt::LeftButton);
     QCOMPARE(PendingModalAnswers(), 0);
@@ -422,8 +421,7 @@ class AddnewTest : public QObject {
         offered = Text(add, "CommandLineEdit");
         UseAddDialog(add);
       });
-      files->selectFile(shortcut);
-      QMetaObject::invokeMethod(files, "accept");
+      ChooseFile(files, shortcut);
     });
     QTest::mouseClick(window.AddNewSpeedButton(), Qt::LeftButton);
     QCOMPARE(PendingModalAnswers(), 0);
