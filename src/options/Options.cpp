@@ -26,7 +26,10 @@
 #include "timerbar/Timestat.h"
 #include "toolbar/Moddlg.h"
 
+#include "ui_OptionsAppearancePage.h"
 #include "ui_OptionsDlg.h"
+#include "ui_OptionsTimerBarPage.h"
+#include "ui_OptionsUserPage.h"
 
 #include <QAction>
 #include <QColorDialog>
@@ -198,94 +201,174 @@ TOptionsDlg::TOptionsDlg(QWidget* owner) : QDialog(owner), ui_(std::make_unique<
   SetDefaultButton(ui_->OK_Btn);
   SetCancelButton(*this, ui_->Button2);
   ConnectHandlers();
+  // A page's widgets are most of the dialog's making: each page is built when
+  // it first comes to the top, or when Apply reads it.
+  connect(ui_->Notebook, &QStackedWidget::currentChanged, this, [this](int index) { EnsurePage(index); });
   FormCreate();
 }
 
 TOptionsDlg::~TOptionsDlg() = default;
 
+namespace {
+
+template <class Handler>
+void ConnectClick(TOptionsDlg* dialog, QAbstractButton* button, Handler handler) {
+  QObject::connect(button, &QAbstractButton::clicked, dialog,
+                   Guarded([dialog, handler] { (dialog->*handler)(); }));
+}
+
+}  // namespace
+
 void TOptionsDlg::ConnectHandlers() {
-  auto click = [this](QAbstractButton* button, void (TOptionsDlg::*handler)()) {
-    connect(button, &QAbstractButton::clicked, this, Guarded([this, handler] { (this->*handler)(); }));
-  };
-  click(ui_->OK_Btn, &TOptionsDlg::OK_BtnClick);
-  click(ui_->Button2, &TOptionsDlg::Button2Click);
-  click(ui_->Help_Btn, &TOptionsDlg::Help_BtnClick);
-  click(ui_->ChangeColor, &TOptionsDlg::ChangeColorClick);
-  click(ui_->Revert_ToolBarColor, &TOptionsDlg::Revert_ToolBarColorClick);
-  click(ui_->ChangeAppIcon, &TOptionsDlg::ChangeAppIconClick);
-  click(ui_->ChangeDefaultLib_Btn, &TOptionsDlg::ChangeDefaultLib_BtnClick);
-  click(ui_->Use_Btn, &TOptionsDlg::Use_BtnClick);
-  click(ui_->AlwaysShowMaxIconsCheckbox, &TOptionsDlg::AlwaysShowMaxIconsCheckboxClick);
-  click(ui_->ClockFont_Btn, &TOptionsDlg::ClockFont_BtnClick);
-  click(ui_->Button3, &TOptionsDlg::Revert_TimerBarFontClick);
-  click(ui_->UseTimerBarCheckBox, &TOptionsDlg::UseTimerBarCheckBoxClick);
-  connect(ui_->DefaultIconListBox, &TIconListBox::OnDblClick, this, Guarded([this] { Use_BtnClick(); }));
-  connect(ui_->AleartResSpinEdit, &QSpinBox::textChanged, this,
-          Guarded([this] { AleartResSpinEditChange(); }));
-  ui_->AleartResSpinEdit->OnKeyPress = [this](QObject* /*sender*/, QChar& key) {
-    AleartResSpinEditKeyPress(key);
-  };
+  ConnectClick(this, ui_->OK_Btn, &TOptionsDlg::OK_BtnClick);
+  ConnectClick(this, ui_->Button2, &TOptionsDlg::Button2Click);
+  ConnectClick(this, ui_->Help_Btn, &TOptionsDlg::Help_BtnClick);
   ui_->TabSet->OnClick = [this](QObject* /*sender*/) { TabSetClick(); };
   ui_->Notebook->OnPageChanged = [this](QObject* /*sender*/) { NotebookPageChanged(); };
-  connect(ui_->COMMPORTComboBox, &QComboBox::currentTextChanged, this, Guarded([this] { ShowPortDevice(); }));
+}
+
+void TOptionsDlg::EnsurePage(int index) {
+  const QWidget* page = ui_->Notebook->widget(index);
+  if (page == ui_->AppearancePage && !appearance_) {
+    BuildAppearancePage();
+  } else if (page == ui_->UserPage && !user_) {
+    BuildUserPage();
+  } else if (page == ui_->TimerBarPage && !timerBar_) {
+    BuildTimerBarPage();
+  }
+}
+
+namespace {
+
+// Widgets made inside a page already on the screen stay hidden until shown
+// (those the form hides stay hidden), and join the focus chain behind the
+// dialog's buttons: they go back right behind their page, in the order they
+// were made, so that the first focus and the Tab order are those of a page
+// made with the dialog.
+void ShowMadeControls(QWidget* page) {
+  for (QWidget* control : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (!control->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
+      control->show();
+    }
+  }
+  const Qt::FocusPolicy policy = page->focusPolicy();
+  page->setFocusPolicy(Qt::TabFocus);  // the chain is only set between widgets that take focus
+  QWidget* previous = page;
+  for (QWidget* control : page->findChildren<QWidget*>()) {
+    if (control->focusPolicy() == Qt::NoFocus) {
+      continue;
+    }
+    // The parts of a control (a spin box's edit) move with it.
+    bool part = false;
+    for (QWidget* up = control->parentWidget(); up != page && !part; up = up->parentWidget()) {
+      part = up->focusPolicy() != Qt::NoFocus;
+    }
+    if (!part) {
+      QWidget::setTabOrder(previous, control);
+      previous = control;
+    }
+  }
+  page->setFocusPolicy(policy);
+}
+
+}  // namespace
+
+void TOptionsDlg::EnsureAllPages() {
+  for (int i = 0; i < ui_->Notebook->count(); ++i) {
+    EnsurePage(i);
+  }
+}
+
+// Each page is filled from the shared state as FormCreate would have filled
+// it (the numbers are FormCreate's steps).
+void TOptionsDlg::BuildAppearancePage() {
+  appearance_ = std::make_unique<Ui::OptionsAppearancePage>();
+  appearance_->setupUi(ui_->AppearancePage);
+  ShowMadeControls(ui_->AppearancePage);
+  ConnectClick(this, appearance_->ChangeColor, &TOptionsDlg::ChangeColorClick);
+  ConnectClick(this, appearance_->Revert_ToolBarColor, &TOptionsDlg::Revert_ToolBarColorClick);
+  ConnectClick(this, appearance_->ChangeAppIcon, &TOptionsDlg::ChangeAppIconClick);
+  appearance_->ToolBarCaptionEdit->setText(ToolBarCaption);                               // 3
+  appearance_->ToolBarPlacementRadioGroup->SetItemIndex(PlacementItem(WindowPlacement));  // 4
+  appearance_->WindowViewRadioGroup->SetItemIndex(WindowViewSettings);
+  appearance_->ToolBarColorBox->setColor(ToolBarBarColor);        // 5
+  for (int n = 1; n <= TotalNumber && IniFile != nullptr; ++n) {  // 12
+    appearance_->AppIconListBox->addItem(
+        IniFile->ReadString(AppSectionName(n), QStringLiteral("AppCaption"), QString()));
+  }
+  if (TotalNumber > 0) {
+    appearance_->AppIconListBox->setCurrentRow(0);
+  }
+}
+
+void TOptionsDlg::BuildUserPage() {
+  user_ = std::make_unique<Ui::OptionsUserPage>();
+  user_->setupUi(ui_->UserPage);
+  ShowMadeControls(ui_->UserPage);
+  ConnectClick(this, user_->ChangeDefaultLib_Btn, &TOptionsDlg::ChangeDefaultLib_BtnClick);
+  ConnectClick(this, user_->Use_Btn, &TOptionsDlg::Use_BtnClick);
+  ConnectClick(this, user_->AlwaysShowMaxIconsCheckbox, &TOptionsDlg::AlwaysShowMaxIconsCheckboxClick);
+  connect(user_->DefaultIconListBox, &TIconListBox::OnDblClick, this, Guarded([this] { Use_BtnClick(); }));
+  user_->DefaultIconListBox->SetFileName(DefaultIconLibFileName);  // 8
+  user_->DefaultIconListBox->SetItemIndex(DefaultIconIndex);
+  user_->DefaultFileFilterComboBox->clear();  // 9
+  user_->DefaultFileFilterComboBox->addItem(DefaultIconLibFileName);
+  user_->DefaultFileFilterComboBox->setEditText(DefaultIconLibFileName);
+  user_->VisibleIconsOnToolBarSpinEdit->setValue(MaxIconsShown);      // 6, 10
+  user_->AlwaysShowMaxIconsCheckbox->setChecked(AlwaysShowMaxIcons);  // 11
+  user_->GroupBox5->setEnabled(!AlwaysShowMaxIcons);
+  user_->VisibleIconsOnToolBarSpinEdit->setEnabled(!AlwaysShowMaxIcons);
+}
+
+void TOptionsDlg::BuildTimerBarPage() {
+  timerBar_ = std::make_unique<Ui::OptionsTimerBarPage>();
+  timerBar_->setupUi(ui_->TimerBarPage);
+  ShowMadeControls(ui_->TimerBarPage);
+  ConnectClick(this, timerBar_->ClockFont_Btn, &TOptionsDlg::ClockFont_BtnClick);
+  ConnectClick(this, timerBar_->Button3, &TOptionsDlg::Revert_TimerBarFontClick);
+  ConnectClick(this, timerBar_->UseTimerBarCheckBox, &TOptionsDlg::UseTimerBarCheckBoxClick);
+  connect(timerBar_->AleartResSpinEdit, &QSpinBox::textChanged, this,
+          Guarded([this] { AleartResSpinEditChange(); }));
+  timerBar_->AleartResSpinEdit->OnKeyPress = [this](QObject* /*sender*/, QChar& key) {
+    AleartResSpinEditKeyPress(key);
+  };
+  connect(timerBar_->COMMPORTComboBox, &QComboBox::currentTextChanged, this,
+          Guarded([this] { ShowPortDevice(); }));
   // What the network manager knows may arrive while the dialog is up.
   WhenCommServicesChange(this, Guarded([this] { ShowPortDevice(); }));
+  timerBar_->AleartResSpinEdit->setValue(TimerBarAlertLevel);  // 13
+  timerBar_->ResAlertMeter->SetPercent(static_cast<int16_t>(std::min<int32_t>(TimerBarAlertLevel, 100)));
+  const int timerPlacement = PlacementItem(TimerBarPlacement);  // 14
+  if (timerPlacement >= 0) {
+    timerBar_->TimerBarPlacmentRadioGroup->SetItemIndex(timerPlacement);
+  }
+  if (TimerBarCounterResetMode == 0 || TimerBarCounterResetMode == 1) {  // 15
+    timerBar_->CounterResetModeRadioGroup->SetItemIndex(TimerBarCounterResetMode);
+  }
+  timerBar_->UseTimerBarCheckBox->setChecked(UseTimerBar == 0);  // 16
+  EnableTimerBarSettings(UseTimerBar == 0);
+  if (TimerDisplayMode == 0 || TimerDisplayMode == 1) {  // 17
+    timerBar_->TimerDisplayModeRadioGroup->SetItemIndex(TimerDisplayMode);
+  }
+  timerBar_->COMMPORTComboBox->setCurrentIndex(PortItem(AppCommPortSettings));  // 19
+  ShowPortDevice();
+  timerBar_->TimerLagTimeSpinEdit->setValue(TimerLagTime);  // 20
 }
 
 void TOptionsDlg::FormCreate() {
-  DefaultIconChosen = false;                                                      // 1
-  ui_->TabSet->SetTabs(ui_->Notebook->Pages());                                   // 2
-  ui_->ToolBarCaptionEdit->setText(ToolBarCaption);                               // 3
-  ui_->ToolBarPlacementRadioGroup->SetItemIndex(PlacementItem(WindowPlacement));  // 4
-  ui_->WindowViewRadioGroup->SetItemIndex(WindowViewSettings);
-  ui_->ToolBarColorBox->setColor(ToolBarBarColor);              // 5
-  ui_->VisibleIconsOnToolBarSpinEdit->setValue(MaxIconsShown);  // 6
-  if (!QFileInfo(DefaultIconLibFileName).isFile()) {            // 7
+  DefaultIconChosen = false;                          // 1
+  ui_->TabSet->SetTabs(ui_->Notebook->Pages());       // 2
+  if (!QFileInfo(DefaultIconLibFileName).isFile()) {  // 7
     DefaultIconLibFileName = ProgramDir.str() + QStringLiteral("/kdicolib.dll");
     ErrorMsgLine1 = QStringLiteral("Kelpdock is unable to locate the default icon library.");
     ErrorMsgLine2 = QStringLiteral("Kelpdock will use the KDICOLIB.DLL instead.");
     ErrorMsgLine3 = QString();
     ShowErrorMessage(this);
   }
-  ui_->DefaultIconListBox->SetFileName(DefaultIconLibFileName);  // 8
-  ui_->DefaultIconListBox->SetItemIndex(DefaultIconIndex);
-  ui_->DefaultFileFilterComboBox->clear();  // 9
-  ui_->DefaultFileFilterComboBox->addItem(DefaultIconLibFileName);
-  ui_->DefaultFileFilterComboBox->setEditText(DefaultIconLibFileName);
-  ui_->VisibleIconsOnToolBarSpinEdit->setValue(MaxIconsShown);      // 10
-  ui_->AlwaysShowMaxIconsCheckbox->setChecked(AlwaysShowMaxIcons);  // 11
-  ui_->GroupBox5->setEnabled(!AlwaysShowMaxIcons);
-  ui_->VisibleIconsOnToolBarSpinEdit->setEnabled(!AlwaysShowMaxIcons);
-
   // 12: held within the entries the toolbar handles, as everywhere else.
   TotalNumber = IniFile != nullptr ? ReadTotalNumber() : int16_t{0};
-  for (int n = 1; n <= TotalNumber; ++n) {
-    ui_->AppIconListBox->addItem(
-        IniFile->ReadString(AppSectionName(n), QStringLiteral("AppCaption"), QString()));
-  }
-  if (TotalNumber > 0) {
-    ui_->AppIconListBox->setCurrentRow(0);
-  }
-
-  ui_->AleartResSpinEdit->setValue(TimerBarAlertLevel);  // 13
-  ui_->ResAlertMeter->SetPercent(static_cast<int16_t>(std::min<int32_t>(TimerBarAlertLevel, 100)));
-  const int timerPlacement = PlacementItem(TimerBarPlacement);  // 14
-  if (timerPlacement >= 0) {
-    ui_->TimerBarPlacmentRadioGroup->SetItemIndex(timerPlacement);
-  }
-  if (TimerBarCounterResetMode == 0 || TimerBarCounterResetMode == 1) {  // 15
-    ui_->CounterResetModeRadioGroup->SetItemIndex(TimerBarCounterResetMode);
-  }
-  ui_->UseTimerBarCheckBox->setChecked(UseTimerBar == 0);  // 16
-  EnableTimerBarSettings(UseTimerBar == 0);
-  if (TimerDisplayMode == 0 || TimerDisplayMode == 1) {  // 17
-    ui_->TimerDisplayModeRadioGroup->SetItemIndex(TimerDisplayMode);
-  }
-  fontDialogFont_ = *TimerFont;                                           // 18
-  ui_->COMMPORTComboBox->setCurrentIndex(PortItem(AppCommPortSettings));  // 19
-  ShowPortDevice();
-  ui_->TimerLagTimeSpinEdit->setValue(TimerLagTime);  // 20
-  EntryModified = false;                              // 21
+  fontDialogFont_ = *TimerFont;  // 18
+  EntryModified = false;         // 21
   TimerFontChanged = false;
   if (OptionsFromTimerBar) {  // 22
     ui_->Notebook->SetActivePage(QStringLiteral("Timer Bar Preferences"));
@@ -294,11 +377,12 @@ void TOptionsDlg::FormCreate() {
     ui_->Notebook->SetPageIndex(0);
     ui_->TabSet->SetTabIndex(0);
   }
+  EnsurePage(ui_->Notebook->PageIndex());
   BringWindowToTop(this);  // 23
 }
 
 void TOptionsDlg::EnableTimerBarSettings(bool enabled) {
-  for (QWidget* control : ui_->TimerBarSettingsGroupBox->findChildren<QWidget*>()) {
+  for (QWidget* control : timerBar_->TimerBarSettingsGroupBox->findChildren<QWidget*>()) {
     control->setEnabled(enabled);
   }
 }
@@ -306,7 +390,7 @@ void TOptionsDlg::EnableTimerBarSettings(bool enabled) {
 // The combo's hint names the device the port stands for on this machine, or
 // the network connection it follows.
 void TOptionsDlg::ShowPortDevice() {
-  const QString name = StoredPortName(ui_->COMMPORTComboBox->currentText());
+  const QString name = StoredPortName(timerBar_->COMMPORTComboBox->currentText());
   const QString device = CommDevicePath(name);
   QString hint;
   if (const std::optional<QString> connection = CommNetworkConnection(name)) {
@@ -336,19 +420,24 @@ void TOptionsDlg::ShowPortDevice() {
   } else {
     hint = name + QStringLiteral(" is ") + device + QStringLiteral(" on this computer.");
   }
-  ui_->COMMPORTComboBox->setToolTip(hint);
+  timerBar_->COMMPORTComboBox->setToolTip(hint);
 }
 
-void TOptionsDlg::TabSetClick() { ui_->Notebook->SetPageIndex(ui_->TabSet->TabIndex()); }
+void TOptionsDlg::TabSetClick() {
+  // Built before it comes to the top, so that the focus can move into it.
+  EnsurePage(ui_->TabSet->TabIndex());
+  ui_->Notebook->SetPageIndex(ui_->TabSet->TabIndex());
+}
 
 void TOptionsDlg::NotebookPageChanged() {
   if (ui_->Notebook->ActivePage() != QLatin1String("User Preferences")) {
     return;
   }
-  ui_->DefaultIconListBox->update();
-  const QPixmap* icon = ui_->DefaultIconListBox->GetIcon(DefaultIconIndex);
+  EnsurePage(ui_->Notebook->PageIndex());
+  user_->DefaultIconListBox->update();
+  const QPixmap* icon = user_->DefaultIconListBox->GetIcon(DefaultIconIndex);
   if (icon != nullptr) {
-    ui_->DefaultIconImage->setPicture(*icon);
+    user_->DefaultIconImage->setPicture(*icon);
   }
 }
 
@@ -360,16 +449,16 @@ void TOptionsDlg::ChangeColorClick() {
     return;
   }
   colorDialogColor_ = QColorToColor(dialog.currentColor());
-  ui_->ToolBarColorBox->setColor(colorDialogColor_);
+  appearance_->ToolBarColorBox->setColor(colorDialogColor_);
 }
 
 void TOptionsDlg::Revert_ToolBarColorClick() {
-  ui_->ToolBarColorBox->setColor(OldToolBarBarColor);
-  ui_->ToolBarColorBox->repaint();
+  appearance_->ToolBarColorBox->setColor(OldToolBarBarColor);
+  appearance_->ToolBarColorBox->repaint();
 }
 
 void TOptionsDlg::ChangeAppIconClick() {
-  const int i = ui_->AppIconListBox->currentRow();
+  const int i = appearance_->AppIconListBox->currentRow();
   if (i < 0 || IniFile == nullptr) {
     return;
   }
@@ -406,34 +495,34 @@ void TOptionsDlg::ChangeDefaultLib_BtnClick() {
     return;
   }
   DefaultIconLibFileName = dialog.selectedFiles().constFirst();
-  ui_->DefaultFileFilterComboBox->setEditText(DefaultIconLibFileName);
-  ui_->DefaultIconListBox->SetFileName(DefaultIconLibFileName);
+  user_->DefaultFileFilterComboBox->setEditText(DefaultIconLibFileName);
+  user_->DefaultIconListBox->SetFileName(DefaultIconLibFileName);
 }
 
 void TOptionsDlg::Use_BtnClick() {
-  const int index = ui_->DefaultIconListBox->ItemIndex();
-  const QPixmap* icon = index >= 0 ? ui_->DefaultIconListBox->GetIcon(index) : nullptr;
+  const int index = user_->DefaultIconListBox->ItemIndex();
+  const QPixmap* icon = index >= 0 ? user_->DefaultIconListBox->GetIcon(index) : nullptr;
   if (icon == nullptr) {
     return;
   }
-  ui_->DefaultIconImage->setPicture(*icon);
-  ui_->DefaultIconImage->repaint();
+  user_->DefaultIconImage->setPicture(*icon);
+  user_->DefaultIconImage->repaint();
   DefaultIconChosen = true;
 }
 
 void TOptionsDlg::AlwaysShowMaxIconsCheckboxClick() {
-  const bool checked = ui_->AlwaysShowMaxIconsCheckbox->isChecked();
-  ui_->GroupBox5->setEnabled(!checked);
-  ui_->VisibleIconsOnToolBarSpinEdit->setEnabled(!checked);
+  const bool checked = user_->AlwaysShowMaxIconsCheckbox->isChecked();
+  user_->GroupBox5->setEnabled(!checked);
+  user_->VisibleIconsOnToolBarSpinEdit->setEnabled(!checked);
   AlwaysShowMaxIcons = checked;
 }
 
 void TOptionsDlg::AleartResSpinEditChange() {
-  ui_->ResAlertMeter->SetPercent(static_cast<int16_t>(ui_->AleartResSpinEdit->value()));
+  timerBar_->ResAlertMeter->SetPercent(static_cast<int16_t>(timerBar_->AleartResSpinEdit->value()));
 }
 
 void TOptionsDlg::AleartResSpinEditKeyPress(QChar& /*key*/) {
-  const QString text = ui_->AleartResSpinEdit->Text();
+  const QString text = timerBar_->AleartResSpinEdit->Text();
   if (text.isEmpty()) {
     return;
   }
@@ -442,7 +531,7 @@ void TOptionsDlg::AleartResSpinEditKeyPress(QChar& /*key*/) {
   if (!ok) {
     throw EPlatformError(QStringLiteral("'") + text + QStringLiteral("' is not a valid integer value"));
   }
-  ui_->AleartResSpinEdit->setValue(value);
+  timerBar_->AleartResSpinEdit->setValue(value);
   AleartResSpinEditChange();
 }
 
@@ -477,45 +566,48 @@ void TOptionsDlg::Revert_TimerBarFontClick() {
 }
 
 void TOptionsDlg::UseTimerBarCheckBoxClick() {
-  const bool checked = ui_->UseTimerBarCheckBox->isChecked();
+  const bool checked = timerBar_->UseTimerBarCheckBox->isChecked();
   UseTimerBar = checked ? 0 : 1;
   EnableTimerBarSettings(checked);
 }
 
 void TOptionsDlg::OK_BtnClick() {
+  // Apply reads every page: those not shown yet hold what they were opened with.
+  EnsureAllPages();
   const TPreferenceSnapshot before;
   try {
-    const int placement = ui_->ToolBarPlacementRadioGroup->ItemIndex();  // 1
+    const int placement = appearance_->ToolBarPlacementRadioGroup->ItemIndex();  // 1
     if (placement >= 0) {
       WindowPlacement = PlacementValue(placement);
     }
-    WindowViewSettings = static_cast<int16_t>(ui_->WindowViewRadioGroup->ItemIndex());  // 2
-    OldToolBarBarColor = ToolBarBarColor;                                               // 3
-    ToolBarBarColor = ui_->ToolBarColorBox->Color();
-    ToolBarCaption = ui_->ToolBarCaptionEdit->text();                                   // 4
-    MaxIconsShown = static_cast<int16_t>(ui_->VisibleIconsOnToolBarSpinEdit->value());  // 5
-    DefaultIconLibFileName = ui_->DefaultFileFilterComboBox->currentText();             // 6
-    if (DefaultIconChosen) {                                                            // 7
-      DefaultIconIndex = static_cast<int16_t>(ui_->DefaultIconListBox->ItemIndex());
+    WindowViewSettings = static_cast<int16_t>(appearance_->WindowViewRadioGroup->ItemIndex());  // 2
+    OldToolBarBarColor = ToolBarBarColor;                                                       // 3
+    ToolBarBarColor = appearance_->ToolBarColorBox->Color();
+    ToolBarCaption = appearance_->ToolBarCaptionEdit->text();                             // 4
+    MaxIconsShown = static_cast<int16_t>(user_->VisibleIconsOnToolBarSpinEdit->value());  // 5
+    DefaultIconLibFileName = user_->DefaultFileFilterComboBox->currentText();             // 6
+    if (DefaultIconChosen) {                                                              // 7
+      DefaultIconIndex = static_cast<int16_t>(user_->DefaultIconListBox->ItemIndex());
     }
-    TimerBarAlertLevel = ui_->AleartResSpinEdit->value();                     // 8
-    const int timerPlacement = ui_->TimerBarPlacmentRadioGroup->ItemIndex();  // 9
+    TimerBarAlertLevel = timerBar_->AleartResSpinEdit->value();                     // 8
+    const int timerPlacement = timerBar_->TimerBarPlacmentRadioGroup->ItemIndex();  // 9
     if (timerPlacement >= 0) {
       TimerBarPlacement = PlacementValue(timerPlacement);
     }
-    TimerBarCounterResetMode = static_cast<int16_t>(ui_->CounterResetModeRadioGroup->ItemIndex());  // 10
-    TimerDisplayMode = static_cast<int16_t>(ui_->TimerDisplayModeRadioGroup->ItemIndex());
+    TimerBarCounterResetMode =
+        static_cast<int16_t>(timerBar_->CounterResetModeRadioGroup->ItemIndex());  // 10
+    TimerDisplayMode = static_cast<int16_t>(timerBar_->TimerDisplayModeRadioGroup->ItemIndex());
     if (TimerFontChanged) {  // 11
       *OldTimerFont = *TimerFont;
       *TimerFont = fontDialogFont_;
     }
-    UseTimerBar = ui_->UseTimerBarCheckBox->isChecked() ? 0 : 1;                 // 12
-    TimerLagTime = static_cast<int16_t>(ui_->TimerLagTimeSpinEdit->value());     // 13
-    AppCommPortSettings = StoredPortName(ui_->COMMPORTComboBox->currentText());  // 14
-    AlwaysShowMaxIcons = ui_->AlwaysShowMaxIconsCheckbox->isChecked();           // 16
+    UseTimerBar = timerBar_->UseTimerBarCheckBox->isChecked() ? 0 : 1;                 // 12
+    TimerLagTime = static_cast<int16_t>(timerBar_->TimerLagTimeSpinEdit->value());     // 13
+    AppCommPortSettings = StoredPortName(timerBar_->COMMPORTComboBox->currentText());  // 14
+    AlwaysShowMaxIcons = user_->AlwaysShowMaxIconsCheckbox->isChecked();               // 16
 
     // The entry and the preferences reach the file as one replacement (15, 17).
-    const int entry = ui_->AppIconListBox->currentRow() + 1;
+    const int entry = appearance_->AppIconListBox->currentRow() + 1;
     if (IniFile != nullptr) {
       TIniBatch batch(*IniFile);
       if (EntryModified && entry > 0) {
@@ -534,7 +626,7 @@ void TOptionsDlg::OK_BtnClick() {
       batch.Commit();
     }
     if (EntryModified && entry > 0) {
-      ui_->AppIconListBox->item(entry - 1)->setText(NewAppCaption);
+      appearance_->AppIconListBox->item(entry - 1)->setText(NewAppCaption);
     }
   } catch (...) {
     // Nothing of this Apply stays in memory when the file kept its old state.

@@ -9,7 +9,10 @@
 
 namespace Ui {
 class OptionsDlg;
-}
+class OptionsAppearancePage;
+class OptionsUserPage;
+class OptionsTimerBarPage;
+}  // namespace Ui
 
 // The Options dialog: every preference of the toolbar and the timer bar on
 // three notebook pages chosen by the tabs along its bottom edge, and the
@@ -54,10 +57,19 @@ class TOptionsDlg final : public QDialog {
 
  private:
   void ConnectHandlers();
+  // Builds the notebook's page `index` unless it is built.
+  void EnsurePage(int index);
+  void EnsureAllPages();
+  void BuildAppearancePage();
+  void BuildUserPage();
+  void BuildTimerBarPage();
   void EnableTimerBarSettings(bool enabled);
   void ShowPortDevice();
 
   std::unique_ptr<Ui::OptionsDlg> ui_;
+  std::unique_ptr<Ui::OptionsAppearancePage> appearance_;
+  std::unique_ptr<Ui::OptionsUserPage> user_;
+  std::unique_ptr<Ui::OptionsTimerBarPage> timerBar_;
   bool DefaultIconChosen = false;
   bool EntryModified = false;
   bool TimerFontChanged = false;

@@ -185,6 +185,36 @@ class OptionsTest final : public QObject {
     QCOMPARE(f.Value("Timer Bar Settings", "AppCommPortSettings"), QStringLiteral("LPT3"));
   }
 
+  // A page is built when it first comes to the top; Apply stores from the
+  // pages never shown just what it stores once they have been shown.
+  void PagesNeverShownApplyAsShownOnes() {
+    const QByteArray settings =
+        Settings("MaxIconsShown=12\nAlwaysShowMaxIcons=1\nDefaultIconIndex=3\n",
+                 "TimerBarAlertLevel=35\nTimerBarPlacement=4\nTimerBarCounterResetMode=1\n"
+                 "TimerDisplayMode=0\nUseTimerBar=1\nTimerLagTime=42\nAppCommPortSettings=COM1\n");
+    QByteArray written[2];
+    for (const bool turnPages : {false, true}) {
+      TOptionsFixture f(settings);
+      RunDialog([&](QWidget* dialog) {
+        QCOMPARE(dialog->findChild<QWidget*>(QStringLiteral("TimerLagTimeSpinEdit")) == nullptr, true);
+        if (turnPages) {
+          auto* tabs = Find<TTabSet>(dialog, "TabSet");
+          for (int i = tabs->count() - 1; i >= 0; --i) tabs->setCurrentIndex(i);
+          QVERIFY(dialog->findChild<QWidget*>(QStringLiteral("TimerLagTimeSpinEdit")) != nullptr);
+        }
+        ClickButton(dialog, QStringLiteral("OK_Btn"));
+      });
+      written[turnPages ? 1 : 0] = f.dir.IniText();
+    }
+    QCOMPARE(written[0], written[1]);
+    // What the pages held is what the file held.
+    for (const char* line :
+         {"MaxIconsShown=12", "AlwaysShowMaxIcons=1", "DefaultIconIndex=3", "TimerBarAlertLevel=35",
+          "TimerBarPlacement=4", "TimerBarCounterResetMode=1", "TimerDisplayMode=0", "UseTimerBar=1",
+          "TimerLagTime=42", "AppCommPortSettings=COM1"})
+      QVERIFY2(written[0].contains(QByteArray(line) + '\n'), line);
+  }
+
   void PortHintNamesTheDeviceOnThisMachine() {
     TOptionsFixture f(Settings({}, "AppCommPortSettings=COM1\n"));
     TCommSettings ports;

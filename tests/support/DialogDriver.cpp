@@ -1,5 +1,7 @@
 #include "support/DialogDriver.h"
 
+#include "support/ModalHelper.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -72,21 +74,21 @@ void StopAnsweringModals() { Driver().every = nullptr; }
 int PendingModalAnswers() { return static_cast<int>(Driver().once.size()); }
 
 void ClickButton(QWidget* dialog, const QString& name) {
-  auto* button = dialog->findChild<QAbstractButton*>(name);
+  auto* button = qobject_cast<QAbstractButton*>(FindControl(dialog, name));
   QVERIFY2(button != nullptr, qPrintable(QStringLiteral("no button ") + name));
   QVERIFY2(button->isEnabled(), qPrintable(name + QStringLiteral(" is disabled")));
   button->click();
 }
 
 void TypeInto(QWidget* dialog, const QString& name, const QString& text) {
-  if (auto* edit = dialog->findChild<QLineEdit*>(name)) {
+  if (auto* edit = qobject_cast<QLineEdit*>(FindControl(dialog, name))) {
     edit->setFocus();
     edit->selectAll();
     edit->clear();
     QTest::keyClicks(edit, text);
     return;
   }
-  auto* combo = dialog->findChild<QComboBox*>(name);
+  auto* combo = qobject_cast<QComboBox*>(FindControl(dialog, name));
   QVERIFY2(combo != nullptr && combo->isEditable(), qPrintable(QStringLiteral("no edit ") + name));
   combo->setEditText(text);
 }

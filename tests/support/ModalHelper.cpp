@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QStringList>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -78,7 +79,18 @@ QWidget* FindControl(QWidget* dialog, const QString& name) {
   if (dialog->objectName() == name) {
     return dialog;
   }
-  return dialog->findChild<QWidget*>(name);
+  QWidget* found = dialog->findChild<QWidget*>(name);
+  // A dialog may build a notebook page when it first comes to the top: turn
+  // the pages with the dialog's tabs, as a user looking for the control would.
+  if (found == nullptr) {
+    if (auto* tabs = dialog->findChild<QTabBar*>()) {
+      for (int i = 0; i < tabs->count() && found == nullptr; ++i) {
+        tabs->setCurrentIndex(i);
+        found = dialog->findChild<QWidget*>(name);
+      }
+    }
+  }
+  return found;
 }
 
 void PressKey(QWidget* dialog, Qt::Key key, Qt::KeyboardModifiers modifiers) {

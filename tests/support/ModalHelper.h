@@ -23,7 +23,9 @@ class QWidget;
 void SetModalTimeout(int ms);
 
 // The control of that objectName inside the dialog, or the dialog itself when
-// it has that name; null when there is none.
+// it has that name; null when there is none. A control on a notebook page not
+// built yet is looked for page by page, each page brought up with the
+// dialog's tabs.
 QWidget* FindControl(QWidget* dialog, const QString& name);
 
 // A key press on the dialog's focused control (on the dialog without one).

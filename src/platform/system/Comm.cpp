@@ -3,9 +3,6 @@
 #include "platform/base/Seam.h"
 #include "platform/system/PortServices.h"
 
-#include <QFile>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -65,8 +62,8 @@ class TRealCommPorts final : public ICommPorts {
     if (probe_->HoldOf(device, manager) != THoldKind::None) {
       return IE_OPEN;
     }
-    struct stat st {};
-    if (::stat(QFile::encodeName(device).constData(), &st) != 0 || !S_ISCHR(st.st_mode)) {
+    // The look has just stat'ed the device: one stat a look is enough.
+    if (!probe_->Present(device)) {
       return IE_HARDWARE;
     }
     open_[index] = true;

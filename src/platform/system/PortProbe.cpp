@@ -22,10 +22,8 @@
 
 namespace {
 
-constexpr int64_t kFileLockMsec = 1000;
-// How long a look waits for the descriptor scan before it answers with what
-// it knew (the scan's result is taken at a later look).
-constexpr int kScanWaitMsec = 50;
+// Without a watch, how often the lock files are read.
+constexpr int64_t kNoWatchLockMsec = 1000;
 
 int64_t NowMsec() {
   timespec ts{};
@@ -267,8 +265,8 @@ struct TPortProbe::TImpl {
 
   bool HeldByFileLock(TDevice& d, int64_t now) {
     // A lock is taken on a device already open, after the open's event: so
-    // /proc/locks is read again at least once a second.
-    if (d.FileLockDirty || now - d.FileLockAt >= kFileLockMsec) {
+    // /proc/locks is read again at each recheck too.
+    if (d.FileLockDirty || now - d.FileLockAt >= Opt.RecheckMsec) {
       d.HeldFileLock = false;
       for (const TDevice& node : Devices) {
         if (node.Present && node.Rdev == d.Rdev && ProcLocks.Held(node.FsDev, node.Ino, d.IgnoredPid)) {
@@ -297,7 +295,7 @@ struct TPortProbe::TImpl {
       d.ScanStamp = d.OpenStamp;
     }
     if (d.ScanTicket != 0) {
-      if (const std::optional<TProcessScan> scan = Scanner.Take(d.ScanTicket, kScanWaitMsec)) {
+      if (const std::optional<TProcessScan> scan = Scanner.Take(d.ScanTicket, Opt.ScanWaitMsec)) {
         d.ScanTicket = 0;
         if (d.ScanStamp == d.OpenStamp) {
           d.HeldOpen = scan->Held;
@@ -346,9 +344,9 @@ struct TPortProbe::TImpl {
     }
     TDevice& d = DeviceOf(path);
     const bool watched = d.Present && d.Wd >= 0;
-    if (!watched && d.Present && now - d.LastLockLook >= kFileLockMsec) {
-      // Without a watch no event tells of lock files: they are read as often
-      // as /proc/locks.
+    if (!watched && d.Present && now - d.LastLockLook >= kNoWatchLockMsec) {
+      // Without a watch no event tells of lock files: they are read once a
+      // second.
       d.LastLockLook = now;
       d.LocksDirty = true;
     }
@@ -395,6 +393,14 @@ TPortProbe::~TPortProbe() = default;
 
 THoldKind TPortProbe::HoldOf(const QString& devicePath, const TIgnoredHolder& ignored) {
   return impl_->Hold(devicePath, ignored);
+}
+bool TPortProbe::Present(const QString& devicePath) const {
+  for (const TImpl::TDevice& d : impl_->Devices) {
+    if (d.Path == devicePath) {
+      return d.Present;
+    }
+  }
+  return false;
 }
 int TPortProbe::ProcessScans() const { return impl_->Scans; }
 int TPortProbe::Opens() const { return impl_->Opens; }

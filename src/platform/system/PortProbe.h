@@ -23,7 +23,9 @@
 // The probe is event-driven: inotify on the device node (opens and closes by
 // anyone) and on the lock directories tells when something changed; between
 // changes the verdict comes from a cache that only re-checks the lock owners'
-// pids, and /proc/locks once a second. The process scan runs at the first look
+// pids. /proc/locks is read after every open or close by another process and
+// otherwise at each recheck (5 s), so a lock taken on a device that was
+// already open shows within that time. The process scan runs at the first look
 // and after another process opened or closed the device; the open step at the
 // first look, after such an event, and now and then only while somebody else
 // is known to have the device open, so that an idle port is not opened again
@@ -34,8 +36,8 @@
 // log says so once.
 //
 // The scan's duration is up to other processes, so it runs on a thread of
-// its own; a look waits for it at most 50 ms and otherwise answers with what
-// it knew, the result counting from a later look.
+// its own; a look waits for it at most ScanWaitMsec and otherwise answers
+// with what it knew, the result counting from a later look.
 //
 // Each source of evidence has a file of its own (PortLockFiles, PortFileLocks,
 // PortProcessScan, PortOpenStep; PortWatch for the events); the probe asks
@@ -59,6 +61,9 @@ struct TPortProbeOptions {
   QString ProcDir = "/proc";
   // Longest time a cached verdict is trusted without any event, in ms.
   int RecheckMsec = 5000;
+  // Longest time a look waits for the descriptor scan, in ms; a scan that
+  // takes longer counts from a later look.
+  int ScanWaitMsec = 250;
 };
 
 // A holder whose open descriptor, file lock and exclusive flag on a device
@@ -82,6 +87,8 @@ class TPortProbe {
   // Whether another program holds the device; cheap on repeated calls.
   bool IsHeld(const QString& devicePath) { return HoldOf(devicePath) != THoldKind::None; }
   THoldKind HoldOf(const QString& devicePath, const TIgnoredHolder& ignored = {});
+  // Whether the last look at the device found a character device there.
+  bool Present(const QString& devicePath) const;
 
   // What the checks cost so far (for the benchmark and the tests): scans of
   // the processes' open files, and opens of a device.

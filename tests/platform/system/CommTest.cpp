@@ -246,6 +246,8 @@ class CommTest : public QObject {
     QFile::setPermissions(tmp_->filePath("lockdev"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                                          QFile::ReadOther | QFile::ExeOther);
     options_ = TPortProbeOptions{};
+    // Every look here waits for its scan, however loaded the machine.
+    options_.ScanWaitMsec = 10000;
     options_.LockDirs = {tmp_->filePath("nosuchdir"), tmp_->filePath("lock"), tmp_->filePath("lockdev")};
   }
   void cleanup() { tmp_.reset(); }
@@ -435,6 +437,40 @@ class CommTest : public QObject {
     for (const QString& name : names) {
       QCOMPARE(probe.HoldOf(name), THoldKind::None);
     }
+  }
+
+  // /proc/locks is read after another process opened or closed the device,
+  // and otherwise only at the recheck: a lock taken on a device that was
+  // already open shows within that time. (A locks file of our own stands in
+  // for the kernel's.)
+  void fileLocksAreReadOnEventsAndAtTheRecheck() {
+    TPty pty;
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(pty.Slave).constData(), &st), 0);
+    const QString locks = tmp_->filePath("proc/locks");
+    QVERIFY(QDir().mkpath(tmp_->filePath("proc")));
+    QVERIFY(WriteLock(locks, ""));
+    TPortProbeOptions options = options_;
+    options.ProcDir = tmp_->filePath("proc");
+    options.RecheckMsec = 1500;
+    options.OpenStep = false;
+    TPortProbe probe(options);
+    QCOMPARE(probe.HoldOf(pty.Slave), THoldKind::None);
+    const QByteArray line =
+        QString::asprintf("1: FLOCK  ADVISORY  WRITE %d %02x:%02x:%lu 0 EOF\n", ::getpid() + 1,
+                          major(st.st_dev), minor(st.st_dev), static_cast<unsigned long>(st.st_ino))
+            .toLatin1();
+    QVERIFY(WriteLock(locks, line));
+    QCOMPARE(probe.HoldOf(pty.Slave), THoldKind::None);  // no event: not read at every look
+    QTRY_COMPARE_WITH_TIMEOUT(probe.HoldOf(pty.Slave), THoldKind::FileLock, 5000);
+
+    QVERIFY(WriteLock(locks, ""));
+    QCOMPARE(probe.HoldOf(pty.Slave), THoldKind::FileLock);
+    // Somebody opens and closes the device: the list is read at once.
+    const int fd = ::open(QFile::encodeName(pty.Slave).constData(), O_RDWR | O_NOCTTY);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    QCOMPARE(probe.HoldOf(pty.Slave), THoldKind::None);
   }
 
   // Devices that are not there, or are no character devices, are free.
