@@ -16,6 +16,7 @@ packages=(
   desktop-file-utils
   dpkg-dev lintian appstream
   dbus-daemon python3-dbusmock
+  at-spi2-core python3-pyatspi
 )
 
 missing=()

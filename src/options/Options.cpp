@@ -442,7 +442,9 @@ void TOptionsDlg::NotebookPageChanged() {
 }
 
 void TOptionsDlg::ChangeColorClick() {
-  QColorDialog dialog(ColorToQColor(colorDialogColor_), this);
+  // The picker starts from the colour the box shows, so a small change is a
+  // small step from there.
+  QColorDialog dialog(ColorToQColor(appearance_->ToolBarColorBox->Color()), this);
   dialog.setObjectName(QStringLiteral("ColorDialog"));
   dialog.setOption(QColorDialog::DontUseNativeDialog);
   if (ShowModal(dialog) != QDialog::Accepted) {
@@ -462,20 +464,7 @@ void TOptionsDlg::ChangeAppIconClick() {
   if (i < 0 || IniFile == nullptr) {
     return;
   }
-  const QString section = AppSectionName(i + 1);
-  TIniFile& ini = *IniFile;
-  const QString library = ini.ReadString(section, QStringLiteral("AppFileDefaultLibName"), QString());
-  EditAppProgramFile = ini.ReadString(section, QStringLiteral("AppFileName"), QString());
-  if (library.isEmpty()) {
-    EditAppFile = ini.ReadString(section, QStringLiteral("AppFileName"), QString());
-  } else {
-    EditAppFile = IconLibraryInUse(
-        ini.ReadString(section, QStringLiteral("AppFileDefaultLibName"), DefaultIconLibFileName));
-  }
-  EditAppIconIndex = static_cast<int16_t>(ini.ReadInteger(section, QStringLiteral("AppFileIconIndex"), 0));
-  EditAppCaption = ini.ReadString(section, QStringLiteral("AppCaption"), QString());
-  EditAppCommandLine = ini.ReadString(section, QStringLiteral("AppCommandLine"), QString());
-  EditAppWindowStyle = ini.ReadString(section, QStringLiteral("AppWindowStyle"), QStringLiteral("Normal"));
+  ReadEntryForModify(i + 1);
   ModifyApplication(this);
   EntryModified = DialogChoice == 1;
 }
@@ -611,16 +600,7 @@ void TOptionsDlg::OK_BtnClick() {
     if (IniFile != nullptr) {
       TIniBatch batch(*IniFile);
       if (EntryModified && entry > 0) {
-        TAppEntry changed;
-        changed.AppCaption = NewAppCaption;
-        changed.AppFileIconIndex = NewAppIconIndex;
-        changed.AppCommandLine = NewAppCommandLine;
-        changed.AppWindowStyle = NewAppWindowStyle;
-        ModifyAppEntry(entry, changed, UseDefaultIconLib);
-        // The user named another program in the Modify dialog's command line.
-        if (!NewAppFile.isEmpty()) {
-          SetAppFileName(entry, NewAppFile);
-        }
+        WriteModifiedEntry(entry);
       }
       SavePreferences();
       batch.Commit();

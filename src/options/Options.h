@@ -73,7 +73,7 @@ class TOptionsDlg final : public QDialog {
   bool DefaultIconChosen = false;
   bool EntryModified = false;
   bool TimerFontChanged = false;
-  int32_t colorDialogColor_ = 0;  // black, as a new colour picker opens
+  int32_t colorDialogColor_ = 0;  // the picker's last confirmed colour
   TFont fontDialogFont_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/forms/Artwork.h"
 
+#include <QAccessibleWidget>
 #include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
@@ -12,7 +13,39 @@ const char* const kColourNames[] = {"RED", "BLUE", "GREEN", "YELLOW", "MANGENTA"
 
 }  // namespace
 
+namespace {
+
+// A screen reader hears what the lamp stands for (its hint) and whether it
+// is lit.
+class TLightAccessible final : public QAccessibleWidget {
+ public:
+  explicit TLightAccessible(TGraphicLight* light) : QAccessibleWidget(light, QAccessible::Indicator) {}
+  QString text(QAccessible::Text t) const override {
+    const auto* light = static_cast<const TGraphicLight*>(widget());
+    if (t == QAccessible::Name) {
+      return light->accessibleName().isEmpty() ? light->Hint() : light->accessibleName();
+    }
+    if (t == QAccessible::Description) {
+      return light->DarkLite() || light->ActiveLight() == TGraphicLight::alGray ? QStringLiteral("off")
+                                                                                : QStringLiteral("lit");
+    }
+    return QAccessibleWidget::text(t);
+  }
+};
+
+QAccessibleInterface* LightAccessible(const QString& key, QObject* object) {
+  auto* light = qobject_cast<TGraphicLight*>(object);
+  return key == QLatin1String("TGraphicLight") && light != nullptr ? new TLightAccessible(light) : nullptr;
+}
+
+}  // namespace
+
 TGraphicLight::TGraphicLight(QWidget* parent) : QWidget(parent) {
+  static const bool installed = [] {
+    QAccessible::installFactory(LightAccessible);
+    return true;
+  }();
+  (void)installed;
   resize(17, 17);
   setDarkLite(false);
 }

@@ -7,6 +7,7 @@
 #include "platform/system/Metrics.h"
 #include "platform/system/Resources.h"
 
+#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QLocale>
 #include <QMouseEvent>
@@ -52,7 +53,66 @@ QString LongTimeText(const QTime& time) {
   return locale.toString(time, trimmed);
 }
 
+namespace {
+
+// A screen reader reads the panel's text; its hint says what a click does.
+class TPanelClockAccessible final : public QAccessibleWidget {
+ public:
+  explicit TPanelClockAccessible(TPanelClock* panel) : QAccessibleWidget(panel, QAccessible::StaticText) {}
+  QString text(QAccessible::Text t) const override {
+    const auto* panel = static_cast<const TPanelClock*>(widget());
+    if (t == QAccessible::Name) {
+      return panel->ShownText();
+    }
+    if (t == QAccessible::Description) {
+      return panel->Hint();
+    }
+    return QAccessibleWidget::text(t);
+  }
+  QStringList actionNames() const override {
+    return static_cast<const TPanelClock*>(widget())->AllowClick() ? QStringList{pressAction()}
+                                                                   : QStringList();
+  }
+  void doAction(const QString& name) override {
+    if (name == pressAction()) {
+      static_cast<TPanelClock*>(widget())->Press();
+    }
+  }
+};
+
+QAccessibleInterface* PanelClockAccessible(const QString& key, QObject* object) {
+  auto* panel = qobject_cast<TPanelClock*>(object);
+  return key == QLatin1String("TPanelClock") && panel != nullptr ? new TPanelClockAccessible(panel) : nullptr;
+}
+
+}  // namespace
+
+QString TPanelClock::ShownText() const {
+  QStringList parts;
+  if (panelMode_ == pmResources) {
+    for (size_t i = 0; i < resourceValues_.size(); ++i) {
+      parts << QString::fromLatin1(kResourceLabels[i]) + QString::number(resourceValues_[i]) +
+                   QLatin1Char('%');
+    }
+    return parts.join(u' ');
+  }
+  parts << clockText_;
+  for (unsigned i = 0; i < 3; ++i) {
+    if ((lockKeys_ & (1U << i)) != 0) {
+      parts << QString::fromLatin1(kLockNames[i]);
+    }
+  }
+  return parts.join(u' ');
+}
+
+void TPanelClock::Press() { Click(); }
+
 TPanelClock::TPanelClock(QWidget* parent) : QWidget(parent) {
+  static const bool installed = [] {
+    QAccessible::installFactory(PanelClockAccessible);
+    return true;
+  }();
+  (void)installed;
   if (parent != nullptr) {
     // The parent's font, as a control that takes its parent's font starts.
     font_.Name = parent->font().family();

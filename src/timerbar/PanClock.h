@@ -92,6 +92,10 @@ class TPanelClock final : public QWidget {
   std::array<int16_t, 3> ResourceValues() const { return resourceValues_; }
   uint16_t LockKeys() const { return lockKeys_; }
   QString ClockText() const { return clockText_; }
+  // The text the panel shows now, its sections joined by blanks.
+  QString ShownText() const;
+  // A click, as the mouse gives it (a screen reader's press).
+  void Press();
 
   // The platform's click event; runs after a mode switch.
   std::function<void(QObject* sender)> OnClick;

@@ -11,6 +11,7 @@
 #include "platform/forms/Guard.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/WinHelp.h"
+#include "toolbar/Addapps.h"
 
 #include "ui_AddNewAppDlg.h"
 
@@ -30,6 +31,7 @@ TAddNewAppDlg::TAddNewAppDlg(QWidget* owner) : QDialog(owner), ui_(std::make_uni
   connect(ui_->Cancel_Btn, &QPushButton::clicked, this,
           [this] { RunGuarded([this] { Cancel_BtnClick(); }); });
   connect(ui_->Help_Btn, &QPushButton::clicked, this, [this] { RunGuarded([this] { Help_BtnClick(); }); });
+  connect(ui_->Applications_Btn, &QPushButton::clicked, this, Guarded([this] { Applications_BtnClick(); }));
   FormCreate();
 }
 
@@ -116,6 +118,31 @@ void TAddNewAppDlg::Cancel_BtnClick() {
 }
 
 void TAddNewAppDlg::Help_BtnClick() { WinHelp(this, Application().HelpFile(), HELP_INDEX, 2); }
+
+void TAddNewAppDlg::Applications_BtnClick() {
+  QString chosen;
+  {
+    TApplicationsDlg applications(this, false);
+    if (ShowModal(applications) != QDialog::Accepted || applications.ChosenFiles().isEmpty()) {
+      return;
+    }
+    chosen = applications.ChosenFiles().front();
+  }
+  // The listed entries are usable ones; one that went bad since the list was
+  // read is refused as the Add command refuses it.
+  if (const QString why = DesktopEntryFileProblem(chosen); !why.isEmpty()) {
+    MessageBox(this,
+               QStringLiteral("Kelpdock cannot add ") + chosen + QStringLiteral(" to the toolbar: ") + why,
+               ProductTitle, MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  UseDefaultIconLib = false;
+  CurrentAppFile = chosen;
+  FormCreate();
+  FormActivate();
+  // Enter now means Use, not this button again.
+  ui_->NewAppCaptionText->setFocus();
+}
 
 // Escape is the Cancel button.
 void TAddNewAppDlg::reject() {

@@ -26,6 +26,9 @@ class TAddNewAppDlg final : public QDialog {
   void Use_BtnClick();
   void Cancel_BtnClick();
   void Help_BtnClick();
+  // Takes the file from the desktop's applications instead: the dialog then
+  // proposes what it proposes for that desktop entry.
+  void Applications_BtnClick();
 
  protected:
   void showEvent(QShowEvent* event) override;

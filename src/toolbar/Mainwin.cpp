@@ -30,7 +30,9 @@
 
 #include "ui_MainWindowDlg.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
@@ -121,8 +123,15 @@ void TMainWindowDlg::CreateMenu() {
   // The menu belongs to the strip: a right click on the strip or on a button in
   // it opens the menu; elsewhere in the window nothing opens.
   ui_->MainToolBarPanel->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(ui_->MainToolBarPanel, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& at) { popupMenu_->popup(ui_->MainToolBarPanel->mapToGlobal(at)); });
+  connect(ui_->MainToolBarPanel, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    // On a button (or its icon) the menu carries that entry's own items.
+    QWidget* under = ui_->MainToolBarPanel->childAt(at);
+    while (under != nullptr && qobject_cast<TEntryButton*>(under) == nullptr) {
+      under = under->parentWidget() == ui_->MainToolBarPanel ? nullptr : under->parentWidget();
+    }
+    RunGuarded([&] { commands_->MenuFor(under != nullptr ? under->x() / kPitch + 1 : 0); });
+    popupMenu_->popup(ui_->MainToolBarPanel->mapToGlobal(at));
+  });
   ui_->AppIconPanel->setContextMenuPolicy(Qt::PreventContextMenu);
 }
 
@@ -271,7 +280,7 @@ std::vector<TEntryPlan> TMainWindowDlg::ReadEntryPlans(bool& damaged) {
     }
     if (fileName == QLatin1String("Error")) {
       ErrorMsgLine1 = "Your Kelpdock .INI file is damaged.";
-      ErrorMsgLine2 = "Please restart Kelpdock. If this problem persist,";
+      ErrorMsgLine2 = "Please restart Kelpdock. If this problem persists,";
       ErrorMsgLine3 = QStringLiteral("Please delete ") + IniFile->FileName() + QStringLiteral(".");
       ShowErrorMessage(this);
       damaged = true;  // the entries before it get their buttons
@@ -403,6 +412,7 @@ void TMainWindowDlg::CreateEntryButtons(const std::vector<TEntryPlan>& plans) {
     }
     button->setGeometry(x, 0, kPitch, buttonHeight);
     button->setToolTip(plan.Caption);
+    button->setAccessibleName(plan.Caption);  // what a screen reader says for it
     button->setFocusPolicy(Qt::StrongFocus);
     connect(button, &QPushButton::clicked, this, Guarded([this, button] { AppIconPanelClick(button); }));
     button->EntryIcon->OnClick = GuardedMethod(this, &TMainWindowDlg::AppIconPanelClick);
@@ -708,8 +718,50 @@ void TMainWindowDlg::resizeEvent(QResizeEvent* event) {
 }
 
 void TMainWindowDlg::keyPressEvent(QKeyEvent* event) {
+  // Shift+F10 is the menu key of keyboards without one.
+  if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+    QWidget* target = focusWidget() != nullptr ? focusWidget() : this;
+    const QPoint at(target->width() / 2, target->height() / 2);
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, target->mapToGlobal(at));
+    QApplication::sendEvent(target, &menu);
+    return;
+  }
   RunGuarded([&] { FormKeyDown(event->key(), event->modifiers()); });
   QWidget::keyPressEvent(event);
+}
+
+bool TMainWindowDlg::EntryButtonKey(TEntryButton* button, const QKeyEvent& key) {
+  const auto k = static_cast<int16_t>(button->x() / kPitch + 1);
+  const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+  if ((key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) && modifiers == Qt::NoModifier) {
+    button->click();  // as Space does
+    return true;
+  }
+  // The focus moves on past the ends of the strip in view: buttons out of
+  // view are hidden, so the strip scrolls first.
+  int step = 0;
+  if ((key.key() == Qt::Key_Tab && modifiers == Qt::NoModifier) || key.key() == Qt::Key_Right) {
+    step = 1;
+  } else if (key.key() == Qt::Key_Backtab || (key.key() == Qt::Key_Tab && modifiers == Qt::ShiftModifier) ||
+             key.key() == Qt::Key_Left) {
+    step = -1;
+  }
+  const int next = k + step;
+  const QList<TEntryButton*> buttons = EntryButtons();
+  if (step == 0 || next < 1 || next > buttons.size()) {
+    // The arrows stay in the strip; Tab goes on to the commands.
+    return step != 0 && key.key() != Qt::Key_Tab && key.key() != Qt::Key_Backtab;
+  }
+  RunGuarded([&] {
+    while (next > LastVisibleEntry && LastVisibleEntry < TotalNumber) {
+      MoveRightSpeedButtonClick(this);
+    }
+    while (next < FirstVisibleEntry && FirstVisibleEntry > 1) {
+      MoveLeftSpeedButtonClick(this);
+    }
+  });
+  buttons[next - 1]->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  return true;
 }
 
 void TMainWindowDlg::showEvent(QShowEvent* event) {
@@ -733,6 +785,13 @@ bool TMainWindowDlg::eventFilter(QObject* watched, QEvent* event) {
     RunGuarded([&] { MainToolBarPanelMouseWheel(delta); });
     event->accept();
     return true;
+  }
+  if (event->type() == QEvent::KeyPress) {
+    if (auto* button = qobject_cast<TEntryButton*>(watched);
+        button != nullptr && EntryButtonKey(button, *static_cast<QKeyEvent*>(event))) {
+      event->accept();
+      return true;
+    }
   }
   return QWidget::eventFilter(watched, event);
 }

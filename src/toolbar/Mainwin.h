@@ -22,6 +22,8 @@ class TToolBarCommands;
 class TVisualApp;
 struct TMsg;
 class TDropFiles;
+class TEntryButton;
+class QKeyEvent;
 struct TEntryPlan;
 
 namespace Ui {
@@ -147,6 +149,9 @@ class TMainWindowDlg final : public TForm3D {
   int FrameWidth() const;
   int FittingCount() const;
   bool IsToolBarWindow(const QObject* target) const;
+  // Return and Enter on an entry button, and the focus keys that would leave
+  // the strip in view; true when the key was taken.
+  bool EntryButtonKey(TEntryButton* button, const QKeyEvent& key);
   void FillInHost();
 
   std::unique_ptr<Ui::MainWindowDlg> ui_;

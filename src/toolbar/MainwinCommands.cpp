@@ -22,12 +22,15 @@
 #include "platform/forms/WinHelp.h"
 #include "platform/system/CurrentDir.h"
 #include "timerbar/Timestat.h"
+#include "toolbar/Addapps.h"
 #include "toolbar/Addnew.h"
 #include "toolbar/Autostart.h"
 #include "toolbar/Chgorder.h"
+#include "toolbar/Comfrm.h"
 #include "toolbar/EntryButton.h"
 #include "toolbar/Execfile.h"
 #include "toolbar/MainwinParts.h"
+#include "toolbar/Moddlg.h"
 #include "toolbar/OpenAppDlg.h"
 #include "toolbar/Remove.h"
 #include "toolbar/Rmallico.h"
@@ -89,8 +92,36 @@ QMenu* TToolBarCommands::CreateMenu() {
           Guarded([this, window] { About1Click(window); }));
   separator("N4");
   connect(add("Exit1", "Exit"), &QAction::triggered, this, Guarded([this, window] { Exit1Click(window); }));
-  AddAutostartItem(*menu, window);
+  QAction* autostart = AddAutostartItem(*menu, window);
+  // Our own items stand in the last group, before the autostart item, so
+  // the designed items keep their places.
+  auto insert = [menu, autostart](const char* name, const QString& caption) {
+    auto* action = new QAction(caption, menu);
+    action->setObjectName(QString::fromLatin1(name));
+    menu->insertAction(autostart, action);
+    return action;
+  };
+  changeEntry_ = insert("ChangeEntry1", QString());
+  removeEntry_ = insert("RemoveEntry1", QString());
+  connect(changeEntry_, &QAction::triggered, this, Guarded([this] { ChangeEntryClick(menuEntry_); }));
+  connect(removeEntry_, &QAction::triggered, this, Guarded([this] { RemoveEntryClick(menuEntry_); }));
+  connect(insert("AddFromApplications1", QStringLiteral("Add from Applications...")), &QAction::triggered,
+          this, Guarded([this, window] { AddFromApplicationsClick(window); }));
+  MenuFor(0);
   return menu;
+}
+
+void TToolBarCommands::MenuFor(int entry) {
+  menuEntry_ = entry >= 1 && entry <= TotalNumber ? entry : 0;
+  if (menuEntry_ > 0) {
+    // A "&" in a caption is a letter here, not a shortcut mark.
+    QString caption = ReadAppEntry(menuEntry_).AppCaption;
+    caption.replace(u'&', QStringLiteral("&&"));
+    changeEntry_->setText(QStringLiteral("Change \"") + caption + QStringLiteral("\"..."));
+    removeEntry_->setText(QStringLiteral("Remove \"") + caption + u'"');
+  }
+  changeEntry_->setVisible(menuEntry_ > 0);
+  removeEntry_->setVisible(menuEntry_ > 0);
 }
 
 void TToolBarCommands::HelpSpeedButtonClick(QObject* /*sender*/) {
@@ -159,7 +190,7 @@ void TToolBarCommands::AppIconPanelClick(QObject* sender) {
 
 void TToolBarCommands::RunExecFileFail(QObject* /*sender*/) {
   QString reason;
-  checkWinExec_->ErrorText(runExecFile_->ExecResult(), reason);
+  checkWinExec_->ReasonText(runExecFile_->ExecResult(), reason);
   MessageBox(toolbar_.Window, QStringLiteral("Kelpdock is unable to run this application because ") + reason,
              Application().Title(), MB_OK);
 }
@@ -173,8 +204,8 @@ bool IsShortcut(const QString& path) { return ExtractFileExt(path) == QLatin1Str
 
 void ShowShortcutMessage(QWidget* owner) {
   ErrorMsgLine1 = "Kelpdock is unable to locate the application associated";
-  ErrorMsgLine2 = "with this shortcut. The shortcat may be invalid or";
-  ErrorMsgLine3 = "the application associated with this short may not exist.";
+  ErrorMsgLine2 = "with this shortcut. The shortcut may be invalid or";
+  ErrorMsgLine3 = "the application associated with this shortcut may not exist.";
   ShowErrorMessage(owner);
 }
 
@@ -310,8 +341,87 @@ void TToolBarCommands::WMDropFiles(TDropFiles* drop) {
   DragFinish(drop);
 }
 
+void TToolBarCommands::AddFromApplicationsClick(QObject* /*sender*/) {
+  if (TotalNumber >= kMaxEntries) {
+    ShowLimitMessage(toolbar_.Window);
+    return;
+  }
+  QStringList chosen;
+  {
+    TApplicationsDlg applications(toolbar_.Window);
+    CenterOnScreen(applications);
+    if (ShowModal(applications) != QDialog::Accepted) {
+      return;
+    }
+    chosen = applications.ChosenFiles();
+  }
+  bool added = false;
+  for (const QString& file : chosen) {
+    if (TotalNumber >= kMaxEntries) {
+      ShowLimitMessage(toolbar_.Window);
+      break;
+    }
+    if (const QString why = WhyNotAddable(file); !why.isEmpty()) {
+      MessageBox(toolbar_.Window,
+                 QStringLiteral("Kelpdock cannot add ") + file + QStringLiteral(" to the toolbar: ") + why,
+                 ProductTitle, MB_OK | MB_ICONEXCLAMATION);
+      continue;
+    }
+    // The record is the Add dialog's, answered with Use as it comes up.
+    UseDefaultIconLib = false;
+    CurrentAppFile = file;
+    {
+      TAddNewAppDlg dialog(toolbar_.Window);
+      dialog.FormActivate();
+      dialog.Use_BtnClick();
+    }
+    if (DialogChoice == 1) {
+      AddFile(CurrentAppFile, false);
+      added = true;
+    }
+  }
+  if (!added) {
+    return;
+  }
+  if (WindowPlacement == 0 || WindowPlacement == 1 || WindowPlacement == 3 || WindowPlacement == 4) {
+    PlaceWindowInCorner(toolbar_.Window, WindowPlacement);
+  }
+  if (!toolbar_.RemoveButton->isEnabled()) {
+    toolbar_.RemoveButton->setEnabled(true);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Removing and reordering entries; the Options command
+
+void TToolBarCommands::ChangeEntryClick(int entry) {
+  if (entry < 1 || entry > TotalNumber || IniFile == nullptr) {
+    return;
+  }
+  ReadEntryForModify(entry);
+  ModifyApplication(toolbar_.Window);
+  if (DialogChoice != 1) {
+    return;
+  }
+  {
+    TIniBatch batch(*IniFile);
+    WriteModifiedEntry(entry);
+    batch.Commit();
+  }
+  toolbar_.Rebuild(4, true);
+}
+
+void TToolBarCommands::RemoveEntryClick(int entry) {
+  if (entry < 1 || entry > TotalNumber) {
+    return;
+  }
+  RemoveAppCaption = ReadAppEntry(entry).AppCaption;
+  if (!ConfirmRemove(toolbar_.Window)) {
+    return;
+  }
+  RemoveAppEntry(entry);
+  RebuildAfterRemove(toolbar_);
+}
 
 void TToolBarCommands::RemoveSpeedButtonClick(QObject* /*sender*/) { RemoveApplication(toolbar_); }
 

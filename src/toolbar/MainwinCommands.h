@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+class QAction;
 class QMenu;
 class QWidget;
 class TCheckWinExec;
@@ -20,6 +21,9 @@ class TToolBarCommands final : public QObject {
 
   // Builds the pop-up menu, owned by the window, with an action per item.
   QMenu* CreateMenu();
+  // Readies the menu for a right click on entry `entry`'s button (its own
+  // Change and Remove items), or elsewhere (0: without them).
+  void MenuFor(int entry);
 
   void HelpSpeedButtonClick(QObject* sender);
   void About1Click(QObject* sender);
@@ -32,6 +36,14 @@ class TToolBarCommands final : public QObject {
   // Adding entries.
   void AddNewSpeedButtonClick(QObject* sender);
   void WMDropFiles(TDropFiles* drop);
+  // Adds the applications chosen in the applications window, each as the Add
+  // dialog would add it when nothing in it is changed.
+  void AddFromApplicationsClick(QObject* sender);
+
+  // One entry's own items: the Modify dialog for it, applied as Options
+  // applies it; the confirmation, then the removal.
+  void ChangeEntryClick(int entry);
+  void RemoveEntryClick(int entry);
 
   // Removing and reordering entries; the settings.
   void RemoveSpeedButtonClick(QObject* sender);
@@ -46,6 +58,9 @@ class TToolBarCommands final : public QObject {
   QString OpenAppDlgExecute();
 
   TToolBarHost& toolbar_;
+  QAction* changeEntry_ = nullptr;
+  QAction* removeEntry_ = nullptr;
+  int menuEntry_ = 0;  // the entry whose button the menu was opened on
   TExecFile* runExecFile_ = nullptr;
   TCheckWinExec* checkWinExec_ = nullptr;
 };

@@ -1,9 +1,11 @@
 #include "toolbar/Moddlg.h"
 
+#include "app/AppEntries.h"
 #include "app/CmdLine.h"
 #include "app/SharedState.h"
 #include "controls/IconCtls.h"
 #include "platform/files/Icons.h"
+#include "platform/files/IniFile.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/MessageBox.h"
@@ -167,4 +169,34 @@ void ModifyApplication(QWidget* owner) {
   TModNewAppDlg dialog(owner);
   CenterOnScreen(dialog);
   ShowModal(dialog);
+}
+
+void ReadEntryForModify(int k) {
+  const QString section = AppSectionName(k);
+  TIniFile& ini = *IniFile;
+  const QString library = ini.ReadString(section, QStringLiteral("AppFileDefaultLibName"), QString());
+  EditAppProgramFile = ini.ReadString(section, QStringLiteral("AppFileName"), QString());
+  if (library.isEmpty()) {
+    EditAppFile = ini.ReadString(section, QStringLiteral("AppFileName"), QString());
+  } else {
+    EditAppFile = IconLibraryInUse(
+        ini.ReadString(section, QStringLiteral("AppFileDefaultLibName"), DefaultIconLibFileName));
+  }
+  EditAppIconIndex = static_cast<int16_t>(ini.ReadInteger(section, QStringLiteral("AppFileIconIndex"), 0));
+  EditAppCaption = ini.ReadString(section, QStringLiteral("AppCaption"), QString());
+  EditAppCommandLine = ini.ReadString(section, QStringLiteral("AppCommandLine"), QString());
+  EditAppWindowStyle = ini.ReadString(section, QStringLiteral("AppWindowStyle"), QStringLiteral("Normal"));
+}
+
+void WriteModifiedEntry(int k) {
+  TAppEntry changed;
+  changed.AppCaption = NewAppCaption;
+  changed.AppFileIconIndex = NewAppIconIndex;
+  changed.AppCommandLine = NewAppCommandLine;
+  changed.AppWindowStyle = NewAppWindowStyle;
+  ModifyAppEntry(k, changed, UseDefaultIconLib);
+  // The user named another program in the command-line box.
+  if (!NewAppFile.isEmpty()) {
+    SetAppFileName(k, NewAppFile);
+  }
 }

@@ -43,3 +43,11 @@ class TModNewAppDlg final : public QDialog {
 // Creates the Modify dialog and shows it modally (centred); the answers are in
 // the shared variables afterwards.
 void ModifyApplication(QWidget* owner);
+
+// Fills the edit buffers from entry k, as every change of an entry starts.
+void ReadEntryForModify(int k);
+
+// Writes the Modify dialog's answers into entry k: caption, icon, parameters
+// and window style, and the program when the user named another one. The
+// caller commits (a batch) and rebuilds.
+void WriteModifiedEntry(int k);

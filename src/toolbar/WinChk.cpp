@@ -1,5 +1,7 @@
 #include "toolbar/WinChk.h"
 
+#include "platform/base/Paths.h"
+
 void TCheckWinExec::ErrorText(uint16_t code, QString& text) const {
   const char* sentence = nullptr;
   switch (code) {
@@ -67,4 +69,16 @@ void TCheckWinExec::ErrorText(uint16_t code, QString& text) const {
       return;
   }
   text = QString::fromLatin1(sentence);
+}
+
+void TCheckWinExec::ReasonText(uint16_t code, QString& text) const {
+  // Programs are started through Wine only when it is on the PATH, so a 12
+  // without it means nothing more than that.
+  if (code == 12 && FindOnSearchPath(QStringLiteral("wine")).isEmpty()) {
+    text = QStringLiteral(
+        "it is a Windows program, and running Windows programs needs Wine, which is not installed. "
+        "Install the Debian package \"wine\" (sudo apt install wine) and try again.");
+    return;
+  }
+  ErrorText(code, text);
 }

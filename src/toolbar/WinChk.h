@@ -15,4 +15,9 @@ class TCheckWinExec : public QObject {
   // Sets `text` to the sentence for `code`; leaves it as it was for a code
   // without one (31 among them).
   void ErrorText(uint16_t code, QString& text) const;
+
+  // What the user is told: ErrorText, except that a Windows program refused
+  // (12) because Wine is not installed says so and names the package that
+  // brings it.
+  void ReasonText(uint16_t code, QString& text) const;
 };

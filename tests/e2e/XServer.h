@@ -43,10 +43,14 @@ class TXServer {
       if (!DisplayFree(number)) {
         continue;
       }
+      // -noreset: by default the server starts afresh whenever its last
+      // client leaves, and cuts off any client that connects meanwhile; a
+      // test's helpers and the program come and go, so one of them would now
+      // and then find the display it was given closed to it.
       process_.start(QStringLiteral("Xvfb"),
                      QStringList{QStringLiteral(":") + QString::number(number), QStringLiteral("-displayfd"),
-                                 QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                                 QStringLiteral("%1x%2x24").arg(width_).arg(height_),
+                                 QStringLiteral("1"), QStringLiteral("-noreset"), QStringLiteral("-screen"),
+                                 QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(width_).arg(height_),
                                  QStringLiteral("-nolisten"), QStringLiteral("tcp")} +
                          extra);
       if (!process_.waitForStarted(kWait)) {

@@ -320,26 +320,32 @@ class OptionsTest final : public QObject {
     RunDialog(revert);
     QCOMPARE(offered, 255);
 
-    // The picker opens black the first time; cancelled it changes nothing,
-    // confirmed it colours the box and opens on that colour next time.
-    QColor opened;
+    // The picker opens on the toolbar's colour; cancelled it changes
+    // nothing, confirmed it colours the box and opens on that colour next time.
+    QList<QColor> opened;
     RunDialog([&](QWidget* dialog) {
       OnNextModal([&](QWidget* picker) {
-        opened = qobject_cast<QColorDialog*>(picker)->currentColor();
+        opened << qobject_cast<QColorDialog*>(picker)->currentColor();
         PressKey(picker, Qt::Key_Escape);
       });
       ClickButton(dialog, QStringLiteral("ChangeColor"));
       QCOMPARE(Find<TPanel>(dialog, "ToolBarColorBox")->Color(), 255);
       OnNextModal([&](QWidget* picker) {
+        opened << qobject_cast<QColorDialog*>(picker)->currentColor();
         qobject_cast<QColorDialog*>(picker)->setCurrentColor(QColor(0, 0, 255));
         qobject_cast<QDialog*>(picker)->accept();
       });
       ClickButton(dialog, QStringLiteral("ChangeColor"));
       QCOMPARE(Find<TPanel>(dialog, "ToolBarColorBox")->Color(), 0xFF0000);
       QCOMPARE(qobject_cast<TOptionsDlg*>(dialog)->ColorDialogColor(), 0xFF0000);
+      OnNextModal([&](QWidget* picker) {
+        opened << qobject_cast<QColorDialog*>(picker)->currentColor();
+        PressKey(picker, Qt::Key_Escape);
+      });
+      ClickButton(dialog, QStringLiteral("ChangeColor"));
       PressKey(dialog, Qt::Key_Return);
     });
-    QCOMPARE(opened, QColor(Qt::black));
+    QCOMPARE(opened, QList<QColor>({QColor(Qt::red), QColor(Qt::red), QColor(Qt::blue)}));
     QCOMPARE(f.Value("Settings", "ToolBarBarColor"), QStringLiteral("16711680"));
     QCOMPARE(f.Value("Settings", "OldToolBarBarColor"), QStringLiteral("255"));
   }

@@ -272,8 +272,8 @@ class AddnewTest : public QObject {
     QCOMPARE(dialogs, 1);
     QCOMPARE(lines,
              QStringList({QStringLiteral("Kelpdock is unable to locate the application associated"),
-                          QStringLiteral("with this shortcut. The shortcat may be invalid or"),
-                          QStringLiteral("the application associated with this short may not exist.")}));
+                          QStringLiteral("with this shortcut. The shortcut may be invalid or"),
+                          QStringLiteral("the application associated with this shortcut may not exist.")}));
   }
 
   void aFileWithoutIconsTakesTheDefaultLibrary() {

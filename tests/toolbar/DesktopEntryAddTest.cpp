@@ -1,3 +1,4 @@
+#include "DesktopFixture.h"
 #include "ToolbarFixture.h"
 #include "app/SharedState.h"
 #include "controls/IconCtls.h"
@@ -6,6 +7,7 @@
 #include "platform/forms/Image.h"
 #include "platform/forms/Panel.h"
 #include "support/DialogDriver.h"
+#include "support/ModalHelper.h"
 #include "support/TestRegistry.h"
 #include "toolbar/Mainwin.h"
 
@@ -17,51 +19,6 @@
 #include <QUrl>
 
 namespace {
-
-void Write(const QString& path, const QByteArray& bytes) {
-  QDir().mkpath(QFileInfo(path).path());
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  file.write(bytes);
-}
-
-// A desktop of its own: an icon theme with one icon in a solid colour per
-// name, applications folders below the test's directory, and a language.
-struct TDesktop {
-  TProgramDir dir;
-  kdtest::TScopedEnv env;
-  QString data = dir.Path(QStringLiteral("share"));
-  QString apps = data + QStringLiteral("/applications");
-  QStringList themePaths = QIcon::themeSearchPaths();
-  QString themeName = QIcon::themeName();
-
-  TDesktop() {
-    env.Set("XDG_DATA_HOME", data);
-    env.Set("XDG_DATA_DIRS", dir.Path(QStringLiteral("none")));
-    env.Set("LC_ALL", QStringLiteral("de_DE.UTF-8"));
-    Write(data + QStringLiteral("/icons/kdtest/index.theme"),
-          "[Icon Theme]\nName=kdtest\nDirectories=32x32/apps\n\n[32x32/apps]\nSize=32\nType=Fixed\n");
-    QIcon::setThemeSearchPaths({data + QStringLiteral("/icons")});
-    QIcon::setThemeName(QStringLiteral("kdtest"));
-  }
-  ~TDesktop() {
-    QIcon::setThemeSearchPaths(themePaths);
-    QIcon::setThemeName(themeName);
-  }
-
-  void Icon(const QString& name, QColor colour) const {
-    QImage image(32, 32, QImage::Format_ARGB32);
-    image.fill(colour);
-    QDir().mkpath(data + QStringLiteral("/icons/kdtest/32x32/apps"));
-    QVERIFY(image.save(data + QStringLiteral("/icons/kdtest/32x32/apps/") + name + QStringLiteral(".png")));
-  }
-
-  QString Entry(const QString& name, const QByteArray& keys) const {
-    const QString path = apps + QLatin1Char('/') + name;
-    Write(path, "[Desktop Entry]\nType=Application\n" + keys);
-    return path;
-  }
-};
 
 void Drop(QWidget* target, const QStringList& files) {
   QList<QUrl> urls;
@@ -212,6 +169,39 @@ class DesktopEntryAddTest : public QObject {
     QVERIFY(boxes[2].contains(QStringLiteral("starts no program")));
     QVERIFY(desktop.dir.IniText().contains("AppFileName=" + fine.toUtf8() + "\n"));
     QCOMPARE(window.EntryButtons().size(), 1);
+  }
+
+  // The Add dialog's Applications button takes a desktop entry in place of
+  // the file it was opened for, and proposes what it proposes for that entry.
+  void theAddDialogTakesAnApplicationInstead() {
+    TDesktop desktop;
+    desktop.Icon(QStringLiteral("kd-red"), Qt::red);
+    const QString entry = desktop.Entry(QStringLiteral("kdfix-alpha.desktop"),
+                                        "Name=Kdfix Alpha\nName[de]=Kdfix Alfa\nIcon=kd-red\nExec=true\n");
+    desktop.Entry(QStringLiteral("other.desktop"), "Name=Other\nExec=true\n");
+    const QString program = desktop.dir.Program(QStringLiteral("PROG.EXE"));
+    TMainWindowDlg window;
+    window.show();
+    QString caption;
+    QString commandLine;
+    OnNextModal([&](QWidget* add) {
+      OnNextModal([](QWidget* apps) {
+        TypeInto(apps, QStringLiteral("SearchEdit"), QStringLiteral("kdfix"));
+        PressKey(apps, Qt::Key_Return);
+      });
+      ClickButton(add, QStringLiteral("Applications_Btn"));
+      caption = add->findChild<QLineEdit*>(QStringLiteral("NewAppCaptionText"))->text();
+      commandLine = add->findChild<QLineEdit*>(QStringLiteral("CommandLineEdit"))->text();
+      ClickButton(add, QStringLiteral("Use_Btn"));
+    });
+    Drop(window.MainToolBarPanel(), {program});
+    QCOMPARE(PendingModalAnswers(), 0);
+    QCOMPARE(caption, QStringLiteral("Kdfix Alfa"));
+    QCOMPARE(commandLine, entry);
+    const QByteArray text = desktop.dir.IniText();
+    QVERIFY(text.contains("AppFileName=" + entry.toUtf8() + "\n"));
+    QVERIFY(!text.contains("AppFileDefaultLibName"));
+    QCOMPARE(Centre(window.EntryButtons().at(0)->EntryIcon->Picture()), QColor(Qt::red).rgb());
   }
 };
 

@@ -1,4 +1,5 @@
 #include "EntryList.h"
+#include "StartRecorder.h"
 #include "ToolbarFixture.h"
 #include "app/SharedState.h"
 #include "helpers/ProcessEnv.h"
@@ -24,19 +25,6 @@
 #include <QTest>
 
 namespace {
-
-// Takes every start and answers with an instance handle.
-class TStartRecorder final : public IProgramStarter {
- public:
-  uint16_t ShellExecute(QWidget* /*owner*/, const QString& /*operation*/, const QString& file,
-                        const QString& /*parameters*/, const QString& /*directory*/,
-                        int /*showCmd*/) override {
-    Files << file;
-    return 33;
-  }
-  int GetModuleUsage(uint16_t /*instance*/) override { return 0; }
-  QStringList Files;
-};
 
 // A toolbar with `count` entries, shown, whose starts are recorded.
 struct TDragFixture {

@@ -24,11 +24,13 @@ class MainwinCommandsTest : public QObject {
       items << action->objectName() + QLatin1Char('=') +
                    (action->isSeparator() ? QStringLiteral("-") : action->text());
     }
-    QCOMPARE(items, QStringList({"Options=Options", "Options1=Add an icon", "Add1=Remove an icon",
-                                 "RemoveAll1=Remove All icons", "ChangeOrder=Change Order", "N1=-",
-                                 "ShowTimerBar1=Show Timer Bar", "CloseTimerBar1=Close Timer Bar", "N3=-",
-                                 "AboutKelpdock1=Help", "N2=-", "About1=About", "N4=-", "Exit1=Exit", "N5=-",
-                                 "StartWithDesktop1=Start with the desktop"}));
+    QCOMPARE(items,
+             QStringList({"Options=Options", "Options1=Add an icon", "Add1=Remove an icon",
+                          "RemoveAll1=Remove All icons", "ChangeOrder=Change Order", "N1=-",
+                          "ShowTimerBar1=Show Timer Bar", "CloseTimerBar1=Close Timer Bar", "N3=-",
+                          "AboutKelpdock1=Help", "N2=-", "About1=About", "N4=-", "Exit1=Exit", "N5=-",
+                          "ChangeEntry1=", "RemoveEntry1=", "AddFromApplications1=Add from Applications...",
+                          "StartWithDesktop1=Start with the desktop"}));
   }
 
   // The toolbar reloads its preferences when it gets the focus back from a

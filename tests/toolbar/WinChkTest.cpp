@@ -1,7 +1,9 @@
 #include "app/SharedState.h"
+#include "helpers/ProcessEnv.h"
 #include "support/TestRegistry.h"
 #include "toolbar/WinChk.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 class WinChkTest : public QObject {
@@ -60,6 +62,28 @@ class WinChkTest : public QObject {
     // A code without a sentence leaves the caller's text alone: the failure
     // message then ends after "because ".
     QCOMPARE(reason, text.isNull() ? QStringLiteral("as it was") : text);
+  }
+
+  // A refused Windows program names what is missing while Wine is; with Wine
+  // there, 12 and every other code read as designed.
+  void aMissingWineIsNamed() {
+    QTemporaryDir dir;
+    kdtest::TScopedEnv env;
+    env.Set("PATH", dir.path());
+    TCheckWinExec check;
+    QString reason;
+    check.ReasonText(12, reason);
+    QVERIFY2(reason.contains(QStringLiteral("Wine")) && reason.contains(QStringLiteral("package \"wine\"")),
+             qPrintable(reason));
+    check.ReasonText(2, reason);
+    QCOMPARE(reason, QStringLiteral("File was not found."));
+    QFile wine(dir.filePath(QStringLiteral("wine")));
+    QVERIFY(wine.open(QIODevice::WriteOnly));
+    wine.write("#!/bin/sh\n");
+    wine.close();
+    wine.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    check.ReasonText(12, reason);
+    QCOMPARE(reason, QStringLiteral("Application was designed for a different operating system."));
   }
 };
 

@@ -3,10 +3,60 @@
 #include "platform/forms/Bevels.h"
 #include "platform/system/Metrics.h"
 
+#include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
-TSpeedButton::TSpeedButton(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::NoFocus); }
+namespace {
+
+// What a screen reader learns of a speed button: a button named by its
+// caption, else its hint, that presses like a click.
+class TSpeedButtonAccessible final : public QAccessibleWidget {
+ public:
+  explicit TSpeedButtonAccessible(TSpeedButton* button) : QAccessibleWidget(button, QAccessible::Button) {
+    addControllingSignal(QStringLiteral("destroyed()"));
+  }
+
+  QString text(QAccessible::Text t) const override {
+    const auto* button = static_cast<const TSpeedButton*>(widget());
+    if (t == QAccessible::Name) {
+      if (!button->accessibleName().isEmpty()) {
+        return button->accessibleName();
+      }
+      return button->Caption().isEmpty() ? button->Hint() : button->Caption();
+    }
+    return QAccessibleWidget::text(t);
+  }
+  QStringList actionNames() const override { return {pressAction()}; }
+  void doAction(const QString& name) override {
+    if (name == pressAction()) {
+      static_cast<TSpeedButton*>(widget())->Click();
+    }
+  }
+};
+
+QAccessibleInterface* SpeedButtonAccessible(const QString& key, QObject* object) {
+  if (key == QLatin1String("TSpeedButton")) {
+    if (auto* button = qobject_cast<TSpeedButton*>(object)) {
+      return new TSpeedButtonAccessible(button);
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TSpeedButton::TSpeedButton(QWidget* parent) : QWidget(parent) {
+  static const bool installed = [] {
+    QAccessible::installFactory(SpeedButtonAccessible);
+    return true;
+  }();
+  (void)installed;
+  // Reached with Tab (a click leaves the focus where it was), pressed with
+  // Space, Return or Enter.
+  setFocusPolicy(Qt::TabFocus);
+}
 
 void TSpeedButton::setGlyph(const QPixmap& value) {
   glyph_ = value;
@@ -85,6 +135,7 @@ void TSpeedButton::paintEvent(QPaintEvent* /*event*/) {
     if (!image.isNull()) {
       painter.drawPixmap(x, y, image);
     }
+    DrawFocus(painter);
     return;
   }
   if (!image.isNull()) {
@@ -96,6 +147,28 @@ void TSpeedButton::paintEvent(QPaintEvent* /*event*/) {
     painter.setPen(isEnabled() ? ColorToQColor(clBtnText) : ColorToQColor(clGrayText));
     painter.drawText(QRect(x, shift, textWidth, height()), Qt::AlignVCenter, caption_);
   }
+  DrawFocus(painter);
+}
+
+void TSpeedButton::DrawFocus(QPainter& painter) const {
+  if (!hasFocus()) {
+    return;
+  }
+  painter.setOpacity(1.0);
+  QPen pen(ColorToQColor(clWindowFrame), 1, Qt::DotLine);
+  painter.setPen(pen);
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(rect().adjusted(3, 3, -4, -4));
+}
+
+void TSpeedButton::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  if ((key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) && !event->isAutoRepeat()) {
+    Click();
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void TSpeedButton::mousePressEvent(QMouseEvent* event) {

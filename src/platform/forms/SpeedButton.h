@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class QPainter;
+
 // The form library's speed button: a flat 3D button with a glyph. A glyph
 // bitmap of NumGlyphs images side by side holds the enabled image first and
 // the disabled image second. Mouse presses are reported with their button, so
@@ -48,11 +50,14 @@ class TSpeedButton : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:
+  void DrawFocus(QPainter& painter) const;
+
   QPixmap glyph_;
   int numGlyphs_ = 1;
   TButtonLayout layout_ = blGlyphLeft;
