@@ -10,6 +10,8 @@
 # Usage: bench/startup.sh [build-dir] [runs] [entries]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Without a session bus, each start of the program would leave one behind.
+export DBUS_SESSION_BUS_ADDRESS=${DBUS_SESSION_BUS_ADDRESS:-disabled:}
 build=${1:-build/default}
 runs=${2:-21}
 entries=${3:-100}

@@ -21,7 +21,9 @@ bool IsDriveLetter(QChar letter) { return letter >= u'A' && letter <= u'Z'; }
 
 }  // namespace
 
-TSystemInfo::TSystemInfo() : drives_(Seam<IDriveService>::Get().Drives()) {
+TSystemInfo::TSystemInfo() : TSystemInfo(Seam<IDriveService>::Get()) {}
+
+TSystemInfo::TSystemInfo(IDriveService& service) : service_(service), drives_(service.Drives()) {
   DriveTable.fill('N');
   DriveCount = -1;
   Scan();
@@ -91,7 +93,7 @@ int32_t TSystemInfo::DriveFreeSpace(QChar letter) {
   // No "drive not ready" prompt while a removable drive without a disk is asked.
   const unsigned previousMode = SetErrorMode(SEM_FAILCRITICALERRORS);
   const QString root = DriveRoot(letter);
-  const int64_t free = root.isEmpty() ? -1 : Seam<IDriveService>::Get().FreeSpace(root);
+  const int64_t free = root.isEmpty() ? -1 : service_.FreeSpace(root);
   SetErrorMode(previousMode);
   if (free < 0) {
     return -1;

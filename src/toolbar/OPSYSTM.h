@@ -19,8 +19,10 @@
 
 class TSystemInfo {
  public:
-  // Builds the table and scans the drives.
+  // Builds the table and scans the drives of the drive service, the one in
+  // use unless one is given.
   TSystemInfo();
+  explicit TSystemInfo(IDriveService& service);
 
   // The root of the drive with this letter as it was read, or "".
   [[nodiscard]] QString DriveRoot(QChar letter) const;
@@ -38,5 +40,6 @@ class TSystemInfo {
  private:
   void Scan();
 
+  IDriveService& service_;
   std::vector<TDrive> drives_;  // C first
 };

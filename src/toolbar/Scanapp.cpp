@@ -2,6 +2,7 @@
 
 #include "app/SharedState.h"
 #include "platform/base/Paths.h"
+#include "platform/base/Seam.h"
 #include "platform/base/Text.h"
 #include "platform/files/DesktopEntry.h"
 #include "platform/forms/Application.h"
@@ -41,37 +42,52 @@ constexpr int kMaxPathLength = 255;
 
 // The search as it runs on its own thread. It holds nothing of the dialog's:
 // what it finds reaches the dialog as queued calls, and stops reaching it
-// once the dialog has let go.
+// once the dialog has let go. The drive service it is given may go with the
+// dialog: the search uses it only through UseDrives, which the dialog closes
+// (LetGoOfDrives) before it goes.
 class TDriveSearch {
  public:
   // The missing program: the drives in turn, for files named `mask`.
-  TDriveSearch(TFoundAppDlg* dialog, QString mask) : dialog_(dialog), mask_(std::move(mask)) {}
+  TDriveSearch(TFoundAppDlg* dialog, QString mask, IDriveService& drives)
+      : dialog_(dialog), mask_(std::move(mask)), drives_(&drives) {}
   // A shortcut's relative target `name`: the drive of the shortcut only, up
   // to the first file found.
-  TDriveSearch(TFoundAppDlg* dialog, QString shortcut, QString name)
-      : dialog_(dialog), shortcut_(std::move(shortcut)), name_(std::move(name)) {}
+  TDriveSearch(TFoundAppDlg* dialog, QString shortcut, QString name, IDriveService& drives)
+      : dialog_(dialog), shortcut_(std::move(shortcut)), name_(std::move(name)), drives_(&drives) {}
 
   void Run() {
     if (!shortcut_.isEmpty()) {
       // The drive list too is asked here: a dead mount holds up this thread only.
       QString root;
       QString mask;
-      if (ShortcutSearchStart(shortcut_, name_, root, mask) && !stop_) {
+      QStringList mountPoints;
+      if (ShortcutSearchStart(shortcut_, name_, root, mask) && !stop_ &&
+          UseDrives([&](IDriveService& drives) { mountPoints = drives.MountPoints(); })) {
         Post([root](TFoundAppDlg* dialog) { dialog->DriveStarted(root); });
-        SearchFiles(root, mask, this, &TDriveSearch::Found, &TDriveSearch::Entered);
+        SearchFiles(root, mask, mountPoints, this, &TDriveSearch::Found, &TDriveSearch::Entered);
       }
     } else {
-      TSystemInfo info;
-      const QString letters = info.DriveLetters();
+      QString letters;
+      QStringList roots;
+      UseDrives([&](IDriveService& drives) {
+        TSystemInfo info(drives);
+        letters = info.DriveLetters();
+        for (const QChar letter : letters) {
+          roots << info.DriveRoot(letter);
+        }
+      });
       Post([letters](TFoundAppDlg*) { DriveLetters = letters; });
-      for (const QChar letter : letters) {
+      for (const QString& root : roots) {
         if (stop_) {
           break;
         }
-        const QString root = info.DriveRoot(letter);
         found_ = 0;
         Post([root](TFoundAppDlg* dialog) { dialog->DriveStarted(root); });
-        SearchFiles(root, mask_, this, &TDriveSearch::Found, &TDriveSearch::Entered);
+        QStringList mountPoints;
+        if (!UseDrives([&](IDriveService& drives) { mountPoints = drives.MountPoints(); })) {
+          break;
+        }
+        SearchFiles(root, mask_, mountPoints, this, &TDriveSearch::Found, &TDriveSearch::Entered);
         if (found_ > 0) {
           break;  // later drives are not searched
         }
@@ -96,7 +112,26 @@ class TDriveSearch {
     return doneChanged_.wait_for(lock, limit, [this] { return done_; });
   }
 
+  // No call to the drive service starts after this, and one in progress is
+  // waited for: the drive service asks only local file systems and the mount
+  // table (a network drive is never asked), so that wait is short.
+  void LetGoOfDrives() {
+    const std::lock_guard guard(drivesLock_);
+    drives_ = nullptr;
+  }
+
  private:
+  // Runs use on the drive service unless the dialog has let go of it.
+  template <class Use>
+  bool UseDrives(Use use) {
+    const std::lock_guard guard(drivesLock_);
+    if (drives_ == nullptr) {
+      return false;
+    }
+    use(*drives_);
+    return true;
+  }
+
   void Post(std::function<void(TFoundAppDlg*)> call) {
     const std::lock_guard guard(dialogLock_);
     if (dialog_ == nullptr) {
@@ -157,6 +192,8 @@ class TDriveSearch {
   const QString mask_;
   const QString shortcut_;
   const QString name_;
+  std::mutex drivesLock_;
+  IDriveService* drives_;
   std::atomic<bool> stop_{false};
   int found_ = 0;
   std::chrono::steady_clock::time_point lastReport_{};
@@ -178,6 +215,7 @@ TFoundAppDlg::TFoundAppDlg(QWidget* owner) : QDialog(owner), ui_(std::make_uniqu
 TFoundAppDlg::~TFoundAppDlg() {
   StopSearch();
   if (worker_.joinable()) {
+    search_->LetGoOfDrives();
     if (search_->WaitUntilDone(kStopWait)) {
       worker_.join();
     } else {
@@ -202,8 +240,11 @@ void TFoundAppDlg::FormActivate() {
   ui_->Use_Btn->setEnabled(false);  // nothing to pick until a file is found
   hourglass_ = std::make_unique<THourglass>();
   searching_ = true;
-  search_ = shortcut_.isEmpty() ? std::make_shared<TDriveSearch>(this, ExtractFileName(SearchAppFile))
-                                : std::make_shared<TDriveSearch>(this, shortcut_, shortcutName_);
+  // The drive service is taken here, on the dialog's thread, where a test
+  // sets its own.
+  IDriveService& drives = Seam<IDriveService>::Get();
+  search_ = shortcut_.isEmpty() ? std::make_shared<TDriveSearch>(this, ExtractFileName(SearchAppFile), drives)
+                                : std::make_shared<TDriveSearch>(this, shortcut_, shortcutName_, drives);
   worker_ = std::thread([search = search_] { search->Run(); });
 }
 

@@ -154,6 +154,11 @@ bool ShortcutFound(const QByteArray& dir, const TSearchRec& entry, void* /*userV
 
 void SearchFiles(const QString& startDir, const QString& mask, void* userValue, TSearchCallback callback,
                  TSearchProgress progress) {
+  SearchFiles(startDir, mask, Seam<IDriveService>::Get().MountPoints(), userValue, callback, progress);
+}
+
+void SearchFiles(const QString& startDir, const QString& mask, const QStringList& mountPoints,
+                 void* userValue, TSearchCallback callback, TSearchProgress progress) {
   if (callback == nullptr) {
     return;
   }
@@ -180,7 +185,7 @@ void SearchFiles(const QString& startDir, const QString& mask, void* userValue, 
   context.StartDir = QFile::encodeName(dir);
   context.Mask = mask.isEmpty() ? QStringLiteral("*.*") : mask;
   context.CompiledMask = TNameMask(context.Mask);
-  for (const QString& point : Seam<IDriveService>::Get().MountPoints()) {
+  for (const QString& point : mountPoints) {
     context.MountPoints.insert(QFile::encodeName(point));
   }
 

@@ -58,6 +58,10 @@ bool ShortcutSearchStart(const QString& path, const QString& name, QString& root
 // directory entered.
 void SearchFiles(const QString& startDir, const QString& mask, void* userValue, TSearchCallback callback,
                  TSearchProgress progress = nullptr);
+// The same with the mount points (ending in "/") not to enter as given, read
+// beforehand from the drive service; the other form reads them itself.
+void SearchFiles(const QString& startDir, const QString& mask, const QStringList& mountPoints,
+                 void* userValue, TSearchCallback callback, TSearchProgress progress = nullptr);
 
 // The step of SearchFiles for one directory (dir ends in "/"): false when the
 // callback has ended the search. Outside a SearchFiles call (on this thread)

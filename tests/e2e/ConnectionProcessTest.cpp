@@ -157,10 +157,7 @@ class ConnectionProcessTest : public QObject {
 
  private Q_SLOTS:
   void init() {
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
-        QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty()) {
-      QSKIP("needs Xvfb and xwininfo (scripts/bootstrap.sh installs them)");
-    }
+    KD_SKIP_WITHOUT_PROGRAMS(QStringLiteral("Xvfb"), QStringLiteral("xwininfo"));
     if (const QString missing = TPrivateBus::Missing(); !missing.isEmpty()) {
       QSKIP(qPrintable(QStringLiteral("needs ") + missing +
                        QStringLiteral(" (scripts/bootstrap.sh installs it)")));

@@ -36,6 +36,7 @@ class DisplayRefusalTest : public QObject {
 
  private Q_SLOTS:
   void aRefusingServerEndsTheProgramInOneLine() {
+    KD_SKIP_WITHOUT_PROGRAMS(QStringLiteral("Xvfb"));
     QTemporaryDir dir;
     const QString authority = dir.filePath(QStringLiteral("auth"));
     QFile file(authority);

@@ -237,10 +237,7 @@ class ProgramProcessTest : public QObject {
 
  private Q_SLOTS:
   void theToolbarComesUpStaysAloneAndRemembersWhereItWasClosed() {
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
-        QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty()) {
-      QSKIP("needs Xvfb and xwininfo (scripts/bootstrap.sh installs them)");
-    }
+    KD_SKIP_WITHOUT_PROGRAMS(QStringLiteral("Xvfb"), QStringLiteral("xwininfo"));
 #ifndef KD_HAVE_XCB
     QSKIP("built without xcb");
 #else
@@ -366,11 +363,7 @@ class ProgramProcessTest : public QObject {
   // "Minimize At Start" as the window manager sees it, in every corner: the
   // window stays iconic once the frame has arrived round it.
   void startsIconicInEveryCornerUnderAWindowManager() {
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
-        QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty() ||
-        QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) {
-      QSKIP("needs Xvfb, xwininfo and openbox (scripts/bootstrap.sh installs them)");
-    }
+    KD_SKIP_WITHOUT_PROGRAMS(QStringLiteral("Xvfb"), QStringLiteral("xwininfo"), QStringLiteral("openbox"));
 #ifndef KD_HAVE_XCB
     QSKIP("built without xcb");
 #else

@@ -4,7 +4,6 @@
 // and closes with the time counted stored once the holder lets go.
 
 #include "TimerBarWindow.h"
-#include "XServer.h"
 #include "support/PortHolder.h"
 #include "support/TestRegistry.h"
 
@@ -24,10 +23,7 @@ class TimerBarProcessTest : public QObject {
 
  private Q_SLOTS:
   void theBarCountsWhileAnotherProgramHoldsThePort() {
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
-        QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty()) {
-      QSKIP("needs Xvfb and xwininfo (scripts/bootstrap.sh installs them)");
-    }
+    KD_SKIP_WITHOUT_PROGRAMS(QStringLiteral("Xvfb"), QStringLiteral("xwininfo"));
     TXServer server(1024, 768);
     const QString display = server.Start();
     QVERIFY2(!display.isEmpty(), qPrintable(server.Errors()));
@@ -58,7 +54,10 @@ class TimerBarProcessTest : public QObject {
 
     // The caption counts up a second at a time: 00:00:01, 00:00:02, ...
     const QStringList seen = CountedCaptions(display, kelpdock, 4);
-    QVERIFY2(seen.size() == 4, qPrintable(seen.join(QLatin1Char(' '))));
+    QVERIFY2(seen.size() == 4, qPrintable(seen.join(QLatin1Char(' ')) + ProcessState(kelpdock) +
+                                          (server.Running() ? QString()
+                                                            : QStringLiteral(" (the X server has gone: ") +
+                                                                  server.Errors() + QStringLiteral(")"))));
     for (qsizetype i = 1; i < seen.size(); ++i) {
       QCOMPARE(Seconds(seen[i]), Seconds(seen[i - 1]) + 1);
     }

@@ -68,4 +68,16 @@ inline QStringList CountedCaptions(const QString& display, const QProcess& progr
   return seen;
 }
 
+// How the program stands, for a failure's message: running, or how it ended
+// and what it said.
+inline QString ProcessState(QProcess& process) {
+  if (process.state() == QProcess::Running) {
+    return QStringLiteral(" (the program runs)");
+  }
+  return QStringLiteral(" (the program ended with %1: %2)")
+      .arg(process.exitStatus() == QProcess::NormalExit ? QStringLiteral("code %1").arg(process.exitCode())
+                                                        : QStringLiteral("a crash"))
+      .arg(QString::fromLocal8Bit(process.readAllStandardError()));
+}
+
 }  // namespace timerbar

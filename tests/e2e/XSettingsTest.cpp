@@ -23,9 +23,7 @@ class XSettingsTest : public QObject {
 #ifndef KD_HAVE_XCB
     QSKIP("needs xcb");
 #else
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
-      QSKIP("needs Xvfb (scripts/bootstrap.sh installs it)");
-    }
+    KD_SKIP_WITHOUT_PROGRAMS(QStringLiteral("Xvfb"));
     TXServer server(320, 240);
     const QString display = server.Start();
     QVERIFY2(!display.isEmpty(), qPrintable(server.Errors()));

@@ -32,6 +32,12 @@ int main(int argc, char** argv) {
   // running beside shares.
   QTemporaryDir config;
   qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+  // With no session bus given, the bus library would start one for every
+  // program a test runs on an X display, and that bus outlives the run: with
+  // none given, these tests and what they start use none.
+  if (qgetenv("DBUS_SESSION_BUS_ADDRESS").isEmpty()) {
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+  }
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
   QApplication app(argc, argv);
 

@@ -9,6 +9,7 @@
 #include "platform/forms/SpeedButton.h"
 #include "platform/forms/WinHelp.h"
 #include "support/DialogDriver.h"
+#include "support/Drops.h"
 #include "support/Geometry.h"
 #include "support/ModalHelper.h"
 #include "support/TestRegistry.h"
@@ -23,11 +24,14 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QTest>
 #include <QUrl>
 
 namespace {
+
+using testdrops::DropFiles;
+using testdrops::DropUrls;
+using testdrops::SendDropEvents;
 
 QString Text(QWidget* dialog, const char* name) {
   return dialog->findChild<QLineEdit*>(QString::fromLatin1(name))->text();
@@ -39,33 +43,6 @@ QStringList MessageLines(QWidget* dialog) {
     lines << dialog->findChild<QLabel*>(QString::fromLatin1(name))->text();
   }
   return lines;
-}
-
-// The events a file manager sends for a drop, without letting the program
-// handle the drop yet.
-void SendDropEvents(QWidget* target, const QList<QUrl>& urls) {
-  QMimeData data;
-  data.setUrls(urls);
-  const QPoint at(target->width() / 2, target->height() / 2);
-  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(target, &enter);
-  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(target, &drop);
-}
-
-// Drops files on a widget as a file manager does; the drop is handled after
-// its event.
-void DropUrls(QWidget* target, const QList<QUrl>& urls) {
-  SendDropEvents(target, urls);
-  QCoreApplication::sendPostedEvents();
-}
-
-void DropFiles(QWidget* target, const QStringList& files) {
-  QList<QUrl> urls;
-  for (const QString& file : files) {
-    urls << QUrl::fromLocalFile(file);
-  }
-  DropUrls(target, urls);
 }
 
 // Answers the Add dialog: Use, optionally typing parameters behind the path.

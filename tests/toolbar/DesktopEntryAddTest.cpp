@@ -7,6 +7,7 @@
 #include "platform/forms/Image.h"
 #include "platform/forms/Panel.h"
 #include "support/DialogDriver.h"
+#include "support/Drops.h"
 #include "support/ModalHelper.h"
 #include "support/TestRegistry.h"
 #include "toolbar/Mainwin.h"
@@ -14,27 +15,12 @@
 #include <QDir>
 #include <QIcon>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QTest>
 #include <QUrl>
 
 namespace {
 
-void Drop(QWidget* target, const QStringList& files) {
-  QList<QUrl> urls;
-  for (const QString& file : files) {
-    urls << QUrl::fromLocalFile(file);
-  }
-  QMimeData data;
-  data.setUrls(urls);
-  const QPoint at(target->width() / 2, target->height() / 2);
-  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(target, &enter);
-  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(target, &drop);
-  // The toolbar takes the files once the drop has returned.
-  QCoreApplication::sendPostedEvents();
-}
+using testdrops::DropFiles;
 
 QRgb Centre(const QPixmap& pixmap) { return pixmap.toImage().pixel(16, 16); }
 
@@ -62,7 +48,7 @@ class DesktopEntryAddTest : public QObject {
       offered = Centre(*icons->GetIcon(0));
       ClickButton(add, QStringLiteral("Use_Btn"));
     });
-    Drop(window.MainToolBarPanel(), {entry});
+    DropFiles(window.MainToolBarPanel(), {entry});
     QCOMPARE(PendingModalAnswers(), 0);
     QCOMPARE(caption, QStringLiteral("Rotes Werkzeug"));
     QCOMPARE(offered, QColor(Qt::red).rgb());
@@ -97,7 +83,7 @@ class DesktopEntryAddTest : public QObject {
       offered = Centre(*icons->GetIcon(icons->ItemIndex()));
       ClickButton(add, QStringLiteral("Use_Btn"));
     });
-    Drop(window.MainToolBarPanel(), {program});
+    DropFiles(window.MainToolBarPanel(), {program});
     QCOMPARE(offered, QColor(Qt::blue).rgb());
     const QByteArray text = desktop.dir.IniText();
     QVERIFY(text.contains("AppFileName=" + program.toUtf8() + "\n"));
@@ -121,7 +107,7 @@ class DesktopEntryAddTest : public QObject {
       offeredFrom = add->findChild<TIconListBox*>(QStringLiteral("NewAppIconListBox"))->FileName();
       ClickButton(add, QStringLiteral("Use_Btn"));
     });
-    Drop(window.MainToolBarPanel(), {entry});
+    DropFiles(window.MainToolBarPanel(), {entry});
     QCOMPARE(PendingModalAnswers(), 0);
     QCOMPARE(offeredFrom, library);
     const QByteArray text = desktop.dir.IniText();
@@ -159,7 +145,7 @@ class DesktopEntryAddTest : public QObject {
       ++offered;
       ClickButton(add, QStringLiteral("Use_Btn"));
     });
-    Drop(window.MainToolBarPanel(), {hidden, missing, link, fine});
+    DropFiles(window.MainToolBarPanel(), {hidden, missing, link, fine});
     QCOMPARE(offered, 1);
     const QStringList& boxes = desktop.dir.Boxes.Texts;
     QCOMPARE(boxes.size(), 3);
@@ -194,7 +180,7 @@ class DesktopEntryAddTest : public QObject {
       commandLine = add->findChild<QLineEdit*>(QStringLiteral("CommandLineEdit"))->text();
       ClickButton(add, QStringLiteral("Use_Btn"));
     });
-    Drop(window.MainToolBarPanel(), {program});
+    DropFiles(window.MainToolBarPanel(), {program});
     QCOMPARE(PendingModalAnswers(), 0);
     QCOMPARE(caption, QStringLiteral("Kdfix Alfa"));
     QCOMPARE(commandLine, entry);

@@ -26,18 +26,27 @@
 namespace {
 
 // Drives whose mount table, asked for the search of the second drive, keeps
-// the search waiting until the test lets it go on (or a few seconds pass).
+// the search waiting until the test lets it go on (or the stall has passed).
 class TStallingDrives final : public IDriveService {
  public:
-  explicit TStallingDrives(std::vector<TDrive> drives) : drives_(std::move(drives)) {}
+  explicit TStallingDrives(std::vector<TDrive> drives,
+                           std::chrono::milliseconds stall = std::chrono::seconds(3))
+      : drives_(std::move(drives)), stall_(stall) {}
   std::vector<TDrive> Drives() override { return drives_.Drives(); }
   int64_t FreeSpace(const QString& root) override { return drives_.FreeSpace(root); }
   QStringList MountPoints() override {
     std::unique_lock lock(lock_);
+    ++inCall_;
     if (++asked_ == 2) {
-      released_.wait_for(lock, std::chrono::seconds(3), [this] { return goOn_; });
+      released_.wait_for(lock, stall_, [this] { return goOn_; });
     }
+    --inCall_;
     return drives_.MountPoints();
+  }
+  // Calls in progress: none may be left once their user has gone.
+  int InCall() {
+    const std::lock_guard guard(lock_);
+    return inCall_;
   }
   void GoOn() {
     const std::lock_guard guard(lock_);
@@ -49,7 +58,9 @@ class TStallingDrives final : public IDriveService {
   TFixedDrives drives_;
   std::mutex lock_;
   std::condition_variable released_;
+  std::chrono::milliseconds stall_;
   int asked_ = 0;
+  int inCall_ = 0;
   bool goOn_ = false;
 };
 
@@ -154,6 +165,29 @@ class ScanappTest : public QObject {
                          QStringLiteral(" - 0 files found"));
     QCOMPARE(DialogChoice, kKeepEntry);
     QVERIFY(Rows(&search).isEmpty());
+  }
+
+  // A dialog closed while its search waits in the drive service goes only
+  // once that call is over, so that the service can go with it.
+  void theDrivesAreLetGoBeforeTheDialogGoes() {
+    TProgramDir dir;
+    QDir base(dir.Path(QString()));
+    QVERIFY(base.mkpath(QStringLiteral("C")) && base.mkpath(QStringLiteral("D")));
+    // Longer than the dialog waits for a search to end on its own.
+    TStallingDrives drives({TDrive{dir.Path(QStringLiteral("C/"))}, TDrive{dir.Path(QStringLiteral("D/"))}},
+                           std::chrono::milliseconds(1500));
+    ScopedOverride<IDriveService> driveSeam(drives);
+    SearchAppFile = dir.Path(QStringLiteral("OLD/MAIL.EXE"));
+    {
+      TFoundAppDlg search(nullptr);
+      OnNextModal([&](QWidget* dialog) {
+        QTRY_VERIFY(Status(dialog).startsWith(QStringLiteral("Searching ") + dir.Path(QStringLiteral("D/"))));
+        QTRY_COMPARE(drives.InCall(), 1);
+        ClickButton(dialog, QStringLiteral("Cancel_Btn"));
+      });
+      ShowModal(search);
+    }
+    QCOMPARE(drives.InCall(), 0);
   }
 
   // A shortcut's relative target is looked for beside the search dialog: the

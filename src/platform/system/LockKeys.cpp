@@ -1,14 +1,9 @@
 #include "platform/system/LockKeys.h"
 
 #include "platform/base/Seam.h"
+#include "platform/system/Xkb.h"
 
 #include <QByteArray>
-
-#include <xcb/xcb.h>
-// The XKB header names a structure field "explicit", a C++ keyword.
-#define explicit explicit_
-#include <xcb/xkb.h>
-#undef explicit
 
 #include <cstdlib>
 #include <cstring>

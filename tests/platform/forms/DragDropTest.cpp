@@ -1,5 +1,6 @@
 #include "platform/forms/Application.h"
 #include "platform/forms/DragDrop.h"
+#include "support/Drops.h"
 #include "support/TestRegistry.h"
 
 #include <QDropEvent>
@@ -11,29 +12,20 @@
 
 namespace {
 
-// What a file manager sends: a drag entering the widget, then the drop.
-// Returns whether the widget took the drag; the drop is not delivered yet.
-bool SendDrop(QWidget& target, const QByteArray& uriList,
+// Drops of raw bytes under a format, a URI list unless told: SendDrop leaves
+// the drop unhandled, DropOn handles it at once.
+bool SendDrop(QWidget& target, const QByteArray& bytes,
               const QString& format = QStringLiteral("text/uri-list")) {
   QMimeData data;
-  data.setData(format, uriList);
-  const QPoint at(5, 5);
-  QDragEnterEvent enter(at, Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(&target, &enter);
-  if (!enter.isAccepted()) {
-    return false;
-  }
-  QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(&target, &drop);
-  return drop.isAccepted();
+  data.setData(format, bytes);
+  return testdrops::SendDropEvents(&target, data);
 }
 
-// A drop, and its delivery once the event loop runs again.
-bool DropOn(QWidget& target, const QByteArray& uriList,
+bool DropOn(QWidget& target, const QByteArray& bytes,
             const QString& format = QStringLiteral("text/uri-list")) {
-  const bool taken = SendDrop(target, uriList, format);
-  QCoreApplication::sendPostedEvents();
-  return taken;
+  QMimeData data;
+  data.setData(format, bytes);
+  return testdrops::DropData(&target, data);
 }
 
 QStringList Names(HDROP drop) {

@@ -1,16 +1,10 @@
 #include "platform/system/LockKeys.h"
+#include "platform/system/Xkb.h"
 #include "support/TestRegistry.h"
+#include "support/XServer.h"
 
 #include <QDeadlineTimer>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
-
-#include <xcb/xcb.h>
-// The XKB header names a structure field "explicit", a C++ keyword.
-#define explicit explicit_
-#include <xcb/xkb.h>
-#undef explicit
 
 #include <cstdlib>
 #include <cstring>
@@ -33,7 +27,7 @@ bool BecomesToggled(ILockKeys& keys, int key, bool on) {
 xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
   xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
       c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-  const xcb_atom_t atom = r != nullptr ? r->atom : XCB_ATOM_NONE;
+  const xcb_atom_t atom = r != nullptr ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
   std::free(r);
   return atom;
 }
@@ -43,24 +37,14 @@ xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
 class LockKeysTest : public QObject {
   Q_OBJECT
 
-  QProcess xvfb_;
+  TXServer xvfb_{320, 200};
   QString display_;
 
  private Q_SLOTS:
   void initTestCase() {
-    if (QStandardPaths::findExecutable("Xvfb").isEmpty()) {
-      return;
-    }
-    // Xvfb picks a free display and tells its number on the descriptor given.
-    xvfb_.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "320x200x24"});
-    if (xvfb_.waitForStarted(10000) && xvfb_.waitForReadyRead(20000)) {
-      display_ = ':' + QString::fromLatin1(xvfb_.readAllStandardOutput()).trimmed();
-    }
-  }
-  void cleanupTestCase() {
-    if (xvfb_.state() != QProcess::NotRunning) {
-      xvfb_.terminate();
-      xvfb_.waitForFinished(5000);
+    if (MissingPrograms({QStringLiteral("Xvfb")}).isEmpty()) {
+      display_ = xvfb_.Start();
+      QVERIFY2(!display_.isEmpty(), qPrintable(xvfb_.Errors()));
     }
   }
 
@@ -75,9 +59,7 @@ class LockKeysTest : public QObject {
 
   // The keyboard indicators of a real X server, switched by another client.
   void indicatorsOfTheServer() {
-    if (display_.isEmpty()) {
-      QSKIP("no Xvfb to run an X server");
-    }
+    KD_SKIP_WITHOUT_PROGRAMS(QStringLiteral("Xvfb"));
     const auto keys = XkbLockKeys(display_);
     QVERIFY(!keys->Toggled(VK_CAPITAL));
     QVERIFY(!keys->Toggled(VK_NUMLOCK));

@@ -2,6 +2,7 @@
 #include "platform/system/ShellExecute.h"
 #include "platform/system/StartupNotify.h"
 #include "support/TestRegistry.h"
+#include "support/XServer.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -29,20 +30,10 @@ class StartupNotifyTest : public QObject {
   // On an X display a started program finds its own launch id with the
   // server's time in it; without one it finds none, nor one we were given.
   void aStartedProgramGetsItsLaunchId() {
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
-      QSKIP("needs Xvfb (scripts/bootstrap.sh installs it)");
-    }
-    QProcess server;
-    server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                          QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    QVERIFY(server.waitForStarted(5000));
-    QByteArray out;
-    const QDeadlineTimer deadline(10000);
-    while (!out.contains('\n') && !deadline.hasExpired() && server.state() == QProcess::Running) {
-      server.waitForReadyRead(200);
-      out += server.readAllStandardOutput();
-    }
-    QVERIFY(out.contains('\n'));
+    KD_SKIP_WITHOUT_PROGRAMS(QStringLiteral("Xvfb"));
+    TXServer server(640, 480);
+    const QString display = server.Start();
+    QVERIFY2(!display.isEmpty(), qPrintable(server.Errors()));
     QTemporaryDir dir;
     kdtest::TScopedEnv env;
     env.Set("DESKTOP_STARTUP_ID", QStringLiteral("given-to-us"));
@@ -65,7 +56,7 @@ class StartupNotifyTest : public QObject {
       return handle >= SE_FIRST_INSTANCE && in.open(QIODevice::ReadOnly) ? in.readAll().trimmed()
                                                                          : QByteArray("failed");
     };
-    env.Set("DISPLAY", QStringLiteral(":") + QString::fromLatin1(out.trimmed()));
+    env.Set("DISPLAY", display);
     const QByteArray first = startedId();
     QVERIFY2(first.startsWith("kelpdock-") && first.contains("-sh-"), first.constData());
     QVERIFY2(first.contains("_TIME") && !first.endsWith("_TIME0"), first.constData());
@@ -73,8 +64,6 @@ class StartupNotifyTest : public QObject {
     QVERIFY(second != first);
     env.Unset("DISPLAY");
     QCOMPARE(startedId(), QByteArray());
-    server.terminate();
-    server.waitForFinished(5000);
   }
 };
 
