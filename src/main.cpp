@@ -6,6 +6,7 @@
 
 #include "platform/forms/Application.h"
 #include "platform/forms/Style.h"
+#include "platform/system/XDisplay.h"
 #include "platform/system/XSettings.h"
 #include "toolbar/Mainwin.h"
 
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
   }
   // 1. The platform.
   QApplication app(argc, argv);
+  ReleaseXDisplayCheck();
   ApplyClassicLook(app);
   UseDesktopIconTheme();
   // 2. Every shared variable gets its start value.

@@ -62,6 +62,33 @@ class DisplayRefusalTest : public QObject {
     QCOMPARE(said.count(QLatin1Char('\n')), 1);
     QVERIFY(said.endsWith(QLatin1Char('\n')) && said.size() > 80);
   }
+
+  // A server whose last client leaves resets and drops whoever connects in
+  // that moment, so the display check may close its connection only once Qt
+  // has one: the server's audit log shows the two overlapping.
+  void theDisplayCheckLeavesTheServerOnlyOnceQtIsConnected() {
+    KD_SKIP_WITHOUT_PROGRAMS(QStringLiteral("Xvfb"));
+    QTemporaryDir dir;
+    TXServer server(640, 480);
+    const QString display = server.Start({QStringLiteral("-audit"), QStringLiteral("4")});
+    QVERIFY2(!display.isEmpty(), qPrintable(server.Errors()));
+
+    QProcess program;
+    program.setProcessEnvironment(ProgramEnvironment(display, dir.path()));
+    program.start(QStringLiteral(KD_BIN_DIR "/kelpdock"), {});
+    QVERIFY(program.waitForStarted(kWait));
+    QString audit;
+    const QDeadlineTimer deadline(kWait);
+    while (!audit.contains(QStringLiteral(" disconnected")) && !deadline.hasExpired()) {
+      QTest::qWait(50);
+      audit += server.Errors();
+    }
+    program.kill();
+    program.waitForFinished(kWait);
+    const qsizetype firstLeave = audit.indexOf(QStringLiteral(" disconnected"));
+    QVERIFY2(firstLeave > 0, qPrintable(audit));
+    QCOMPARE(audit.left(firstLeave).count(QStringLiteral(" connected from ")), 2);
+  }
 };
 
 KD_TEST(DisplayRefusalTest)

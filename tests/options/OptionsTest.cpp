@@ -21,7 +21,6 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QLabel>
@@ -536,8 +535,7 @@ class OptionsTest final : public QObject {
       QCOMPARE(icons->ItemIndex(), 2);
       OnNextModal([&](QWidget* open) {
         QCOMPARE(open->windowTitle(), QStringLiteral("Locate Default Icon Library"));
-        qobject_cast<QFileDialog*>(open)->selectFile(other);
-        qobject_cast<QDialog*>(open)->accept();
+        ChooseFile(open, other);
       });
       ClickButton(dialog, QStringLiteral("ChangeDefaultLib_Btn"));
       QCOMPARE(DefaultIconLibFileName.str(), other);  // at once

@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -89,4 +91,13 @@ void TypeInto(QWidget* dialog, const QString& name, const QString& text) {
   auto* combo = qobject_cast<QComboBox*>(FindControl(dialog, name));
   QVERIFY2(combo != nullptr && combo->isEditable(), qPrintable(QStringLiteral("no edit ") + name));
   combo->setEditText(text);
+}
+
+void ChooseFile(QWidget* dialog, const QString& path) {
+  auto* files = qobject_cast<QFileDialog*>(dialog);
+  QVERIFY2(files != nullptr, "no file dialog");
+  auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  QVERIFY2(name != nullptr, "no file name box");
+  name->setText(path);
+  static_cast<QDialog*>(files)->accept();  // public in QDialog, QFileDialog's own runs
 }

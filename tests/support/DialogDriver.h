@@ -31,3 +31,8 @@ void ClickButton(QWidget* dialog, const QString& name);
 // Replaces the text of the line edit (or the editable combo box) with that
 // object name.
 void TypeInto(QWidget* dialog, const QString& name, const QString& text);
+
+// Answers a file dialog as a user does: types `path` into its file name box
+// and presses Open. (QFileDialog::selectFile leaves the box alone while it has
+// the focus, and when the dialog gets the focus is up to the window system.)
+void ChooseFile(QWidget* dialog, const QString& path);

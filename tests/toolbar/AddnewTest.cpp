@@ -85,8 +85,7 @@ class AddnewTest : public QObject {
         commandLine = Text(add, "CommandLineEdit");
         UseAddDialog(add, QStringLiteral(" /switch"), QStringLiteral("Maximized"));
       });
-      files->selectFile(program);
-      QMetaObject::invokeMethod(files, "accept");
+      ChooseFile(files, program);
     });
     QTest::mouseClick(window.AddNewSpeedButton(), Qt::LeftButton);
     QCOMPARE(PendingModalAnswers(), 0);
@@ -399,8 +398,7 @@ class AddnewTest : public QObject {
         offered = Text(add, "CommandLineEdit");
         UseAddDialog(add);
       });
-      files->selectFile(shortcut);
-      QMetaObject::invokeMethod(files, "accept");
+      ChooseFile(files, shortcut);
     });
     QTest::mouseClick(window.AddNewSpeedButton(), Qt::LeftButton);
     QCOMPARE(PendingModalAnswers(), 0);

@@ -178,8 +178,7 @@ class ModdlgTest : public QObject {
         auto* files = qobject_cast<QFileDialog*>(open);
         QVERIFY(files != nullptr);
         title = files->windowTitle();
-        files->selectFile(other);
-        QMetaObject::invokeMethod(files, "accept");
+        ChooseFile(files, other);
       });
       ClickButton(modify, QStringLiteral("ChangeDefaultLib_Btn"));
       listed = Icons(modify)->FileName();

@@ -77,11 +77,7 @@ class OpenAppDlgTest : public QObject {
     Touch(program, true);
     {
       TOpenAppDlg dialog(nullptr);
-      OnNextModal([&](QWidget* open) {
-        auto* files = qobject_cast<QFileDialog*>(open);
-        files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(program);
-        QMetaObject::invokeMethod(files, "accept");
-      });
+      OnNextModal([&](QWidget* open) { ChooseFile(open, program); });
       QCOMPARE(dialog.Execute(), program);
     }
     QCOMPARE(TOpenAppDlg::StartFolder(), apps.path());

@@ -60,7 +60,16 @@ class TCapturedStderr {
   int saved_ = -1;
 };
 
+xcb_connection_t* gCheckConnection = nullptr;
+
 }  // namespace
+
+void ReleaseXDisplayCheck() {
+  if (gCheckConnection != nullptr) {
+    xcb_disconnect(gCheckConnection);
+    gCheckConnection = nullptr;
+  }
+}
 
 QString XDisplayProblem(const QString& displayName) {
   const QByteArray name = QFile::encodeName(displayName);
@@ -70,11 +79,13 @@ QString XDisplayProblem(const QString& displayName) {
   TCapturedStderr captured;
   xcb_connection_t* connection = xcb_connect(name.constData(), nullptr);
   const int error = xcb_connection_has_error(connection);
-  xcb_disconnect(connection);
   const QString said = QString::fromLocal8Bit(captured.Take()).simplified();
   if (error == 0) {
+    ReleaseXDisplayCheck();
+    gCheckConnection = connection;
     return {};
   }
+  xcb_disconnect(connection);
   if (error == XCB_CONN_CLOSED_PARSE_ERR) {
     return QLatin1Char('"') + displayName + QStringLiteral("\" is no X display name");
   }
