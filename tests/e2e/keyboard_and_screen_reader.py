@@ -155,7 +155,19 @@ def window_at(x, y):
     return any(line.rstrip().endswith("  +%d+%d" % (x, y)) for line in tree.splitlines())
 
 
-def right_click(x, y):
+def toolbar_active(app):
+    """Whether the toolbar window has the keyboard: the keys that follow a
+    right click go to it until its pop-up menu has taken the keyboard."""
+    for i in range(app.childCount):
+        window = app.getChildAtIndex(i)
+        if window is not None and window.name == "Kelpdock v1.2" and window.getState().contains(
+                pyatspi.STATE_ACTIVE):
+            return True
+    return False
+
+
+def right_click(app, x, y):
+    wait_for("the toolbar to have the keyboard", lambda: toolbar_active(app))
     pyatspi.Registry.generateMouseEvent(x, y, "b3c")
     wait_for("the pop-up menu", lambda: window_at(x, y))
     time.sleep(0.2)
@@ -165,7 +177,7 @@ def main():
     if len(sys.argv) != 2:
         fail("usage: keyboard_and_screen_reader.py BIN_DIR")
     bin_dir = sys.argv[1]
-    for tool in ("Xvfb", "openbox", "dbus-daemon", "xwininfo"):
+    for tool in ("Xvfb", "openbox", "dbus-daemon", "xwininfo", "xprop"):
         if shutil.which(tool) is None:
             print(tool + " is not installed")
             sys.exit(SKIP)
@@ -231,6 +243,11 @@ def run(root, bin_dir, session):
                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
     session.start(["openbox"], bus_env, stderr=subprocess.DEVNULL)
+    # A window mapped before the window manager runs is taken over unfocused,
+    # and the keys of the run would reach nothing.
+    wait_for("the window manager", lambda: "window id #" in subprocess.run(
+        ["xprop", "-display", env["DISPLAY"], "-root", "_NET_SUPPORTING_WM_CHECK"],
+        capture_output=True, text=True, check=False).stdout)
     # This process talks to the same buses as the program.
     os.environ.update({k: env[k] for k in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "HOME")})
     global pyatspi
@@ -258,7 +275,7 @@ def run(root, bin_dir, session):
     # Right click on the strip beside the button, Up, Up, Enter: the
     # applications window; "kdfix alpha" and Enter add it.
     x, y = centre(seeded_button)
-    right_click(x + 96, y)
+    right_click(app, x + 96, y)
     key("Up", 2)
     key("Return")
     wait_for("the applications window",
@@ -275,7 +292,7 @@ def run(root, bin_dir, session):
     # first entry is asked about and removed.
     seeded_button = wait_for("the first button", lambda: button_named(app, "Seeded"))
     x, y = centre(seeded_button)
-    right_click(x, y)
+    right_click(app, x, y)
     key("Up", 3)
     key("Return")
     wait_for("the confirmation", lambda: any(
