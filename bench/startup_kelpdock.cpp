@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
   clock.Phase("window");
   TQuitOnFirstPaint quit(&mainWindow, [&] {
     clock.Phase("painted");
-    std::printf("buttons=%lld\n", qlonglong(mainWindow.EntryButtons().size()));
+    std::printf("entries=%d\n", mainWindow.EntryCount());
   });
   mainWindow.ShowAtStart();
   return QApplication::exec();
