@@ -9,6 +9,7 @@
 #include "app/ToolBarHost.h"
 #include "controls/Feedback.h"
 #include "controls/IconCtls.h"
+#include "modify/Moddlg.h"
 #include "platform/base/PlatformError.h"
 #include "platform/files/IniFile.h"
 #include "platform/forms/Application.h"
@@ -24,7 +25,6 @@
 #include "platform/system/Comm.h"
 #include "platform/system/Metrics.h"
 #include "timerbar/Timestat.h"
-#include "toolbar/Moddlg.h"
 
 #include "ui_OptionsAppearancePage.h"
 #include "ui_OptionsDlg.h"

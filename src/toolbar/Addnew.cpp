@@ -3,6 +3,7 @@
 #include "app/CmdLine.h"
 #include "app/SharedState.h"
 #include "controls/IconCtls.h"
+#include "modify/Moddlg.h"
 #include "platform/base/Paths.h"
 #include "platform/files/DesktopEntry.h"
 #include "platform/files/Icons.h"
@@ -14,14 +15,6 @@
 #include "toolbar/Addapps.h"
 
 #include "ui_AddNewAppDlg.h"
-
-QString WindowStyleText(const QComboBox& styles) {
-  int index = styles.findText(styles.currentText().trimmed(), Qt::MatchFixedString);
-  if (index < 0) {
-    index = styles.currentIndex();
-  }
-  return styles.itemText(index >= 0 ? index : 0);
-}
 
 TAddNewAppDlg::TAddNewAppDlg(QWidget* owner) : QDialog(owner), ui_(std::make_unique<Ui::AddNewAppDlg>()) {
   ui_->setupUi(this);

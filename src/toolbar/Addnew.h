@@ -4,8 +4,6 @@
 
 #include <memory>
 
-class QComboBox;
-
 namespace Ui {
 class AddNewAppDlg;
 }
@@ -40,8 +38,3 @@ class TAddNewAppDlg final : public QDialog {
   // the library's icons are shown in the meantime, and none is stored.
   bool awaitsThemeIcon_ = false;
 };
-
-// The window style a style box stands for, always one of its items: a word
-// typed in another letter case ("maximized") is that item; any other word
-// leaves the selected item. The Add and Modify dialogs share it.
-QString WindowStyleText(const QComboBox& styles);

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QStringDecoder>
 #include <QtEndian>
 
 #include <optional>
@@ -177,7 +178,10 @@ QString XSettingsIconThemeName(const QByteArray& settings) {
         return {};
       }
       if (name == "Net/IconThemeName") {
-        return QString::fromUtf8(value);
+        // A name that is not UTF-8 names no theme folder anyone installed.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString decoded = utf8.decode(value);
+        return utf8.hasError() ? QString() : decoded;
       }
     } else if (type == 2) {
       if (!in.Skip(8)) return {};

@@ -125,6 +125,8 @@ class IconThemeTest : public QObject {
     QTest::newRow("unknown type before it")
         << Settings(false, {Setting(false, 9, "X/Odd", number), Setting(false, 1, "Net/IconThemeName", "a")})
         << QString();
+    QTest::newRow("not UTF-8")
+        << Settings(false, {Setting(false, 1, "Net/IconThemeName", QByteArray("Pap\xffrus", 7))}) << QString();
     QTest::newRow("bad byte order") << QByteArray("\x05\0\0\0\0\0\0\0\0\0\0\0", 12) << QString();
     QTest::newRow("count beyond the bytes")
         << Settings(false, {}).replace(8, 4, QByteArray("\xff\xff\xff\xff", 4)) << QString();

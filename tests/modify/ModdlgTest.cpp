@@ -1,11 +1,11 @@
-#include "ToolbarFixture.h"
 #include "app/SharedState.h"
 #include "controls/IconCtls.h"
+#include "modify/Moddlg.h"
 #include "platform/files/Icons.h"
 #include "support/DialogDriver.h"
 #include "support/ModalHelper.h"
 #include "support/TestRegistry.h"
-#include "toolbar/Moddlg.h"
+#include "toolbar/ToolbarFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>

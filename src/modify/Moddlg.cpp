@@ -1,4 +1,4 @@
-#include "toolbar/Moddlg.h"
+#include "modify/Moddlg.h"
 
 #include "app/AppEntries.h"
 #include "app/CmdLine.h"
@@ -9,7 +9,6 @@
 #include "platform/forms/Forms.h"
 #include "platform/forms/Guard.h"
 #include "platform/forms/MessageBox.h"
-#include "toolbar/Addnew.h"
 
 #include "ui_ModNewAppDlg.h"
 
@@ -199,4 +198,12 @@ void WriteModifiedEntry(int k) {
   if (!NewAppFile.isEmpty()) {
     SetAppFileName(k, NewAppFile);
   }
+}
+
+QString WindowStyleText(const QComboBox& styles) {
+  int index = styles.findText(styles.currentText().trimmed(), Qt::MatchFixedString);
+  if (index < 0) {
+    index = styles.currentIndex();
+  }
+  return styles.itemText(index >= 0 ? index : 0);
 }

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+class QComboBox;
+
 namespace Ui {
 class ModNewAppDlg;
 }
@@ -51,3 +53,8 @@ void ReadEntryForModify(int k);
 // and window style, and the program when the user named another one. The
 // caller commits (a batch) and rebuilds.
 void WriteModifiedEntry(int k);
+
+// The window style a style box stands for, always one of its items: a word
+// typed in another letter case ("maximized") is that item; any other word
+// leaves the selected item. The Add and Modify dialogs share it.
+QString WindowStyleText(const QComboBox& styles);
