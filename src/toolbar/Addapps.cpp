@@ -4,6 +4,7 @@
 #include "platform/files/DesktopEntry.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Guard.h"
+#include "platform/forms/Image.h"
 
 #include "ui_ApplicationsDlg.h"
 
@@ -158,19 +159,6 @@ class TApplicationsModel final : public QAbstractListModel {
     QString Category;
   };
 
-  // The icon at the row's size on the screen, so that a scaled screen shows
-  // it whole rather than as a small image in a corner of its place.
-  QIcon ScaledIcon(const QImage& image) const {
-    const qreal ratio = pixelRatio_;
-    const int side = qRound(kIconSide * ratio);
-    QPixmap pixmap =
-        QPixmap::fromImage(image.size() == QSize(side, side)
-                               ? image
-                               : image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    pixmap.setDevicePixelRatio(ratio);
-    return QIcon(pixmap);
-  }
-
   void RequestIcon(int row) const {
     if (std::find(pending_.begin(), pending_.end(), row) == pending_.end()) {
       pending_.push_back(row);
@@ -189,8 +177,10 @@ class TApplicationsModel final : public QAbstractListModel {
         if (icons_[at]) {
           continue;
         }
-        const QImage image = DesktopEntryIcon(apps_[at].Entry);
-        icons_[at] = image.isNull() ? placeholder_ : ScaledIcon(image);
+        // Read for the device pixels the row's icon fills, so that a scaled
+        // screen shows the theme's larger image rather than a small one grown.
+        const QPixmap pixmap = IconPixmap(apps_[at].File, 0, pixelRatio_);
+        icons_[at] = pixmap.isNull() ? placeholder_ : QIcon(pixmap);
         const QModelIndex changed = index(row);
         Q_EMIT dataChanged(changed, changed, {Qt::DecorationRole});
       }
