@@ -5,6 +5,7 @@
 #include "controls/IconCtls.h"
 #include "modify/Moddlg.h"
 #include "platform/base/Paths.h"
+#include "platform/files/Applications.h"
 #include "platform/files/DesktopEntry.h"
 #include "platform/files/Icons.h"
 #include "platform/forms/Application.h"

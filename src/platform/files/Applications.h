@@ -38,3 +38,9 @@ bool ShownOnDesktops(const TDesktopEntry& entry, const QStringList& desktops);
 // of the current desktops shows. Startable: every usable entry. Unreadable
 // files and folders are skipped.
 std::vector<TDesktopApp> ListApplications(TApplicationsWanted wanted = TApplicationsWanted::Shown);
+
+// A usable entry of the applications folders with an icon that starts
+// `program` (an absolute path to an executable file): its TryExec or the
+// first word of its Exec, found through the PATH, names that file. Of several,
+// the first whose icon can be found now, else the first. Empty when none does.
+QString FindDesktopEntryForProgram(const QString& program);

@@ -3,13 +3,11 @@
 #include "platform/base/Paths.h"
 #include "platform/base/RegularFile.h"
 #include "platform/base/XdgDirs.h"
-#include "platform/files/Applications.h"
+#include "platform/files/FileIcons.h"
 #include "platform/files/IconTheme.h"
-#include "platform/files/Icons.h"
 #include "platform/files/IconsImage.h"
 #include "platform/files/KeyFile.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -101,73 +99,6 @@ QStringList ListValue(const QString& value) {
   }
   return items;
 }
-
-// An icon that is an image file of its own: any file with icons but an entry.
-QImage IconFromFile(const QString& path, int pixels) {
-  if (IsDesktopEntryFile(path)) {
-    return {};
-  }
-  return ExtractIcon(path, 0, pixels);
-}
-
-// Which usable entries with an icon start which program, from the list of the
-// desktop's applications; listed again when a folder or the PATH changes.
-class TProgramEntries {
- public:
-  QStringList EntriesFor(const QString& program) {
-    Refresh();
-    const QString key = QFileInfo(program).canonicalFilePath();
-    QStringList found;
-    for (auto [it, end] = byProgram_.equal_range(key); it != end; ++it) {
-      found << it->second;
-    }
-    return found;
-  }
-
- private:
-  // What the index was built from: the PATH and each folder's change time.
-  QStringList Stamp() const {
-    QStringList stamp{qEnvironmentVariable("PATH")};
-    for (const QString& dir : ApplicationDirs()) {
-      const QFileInfo info(dir);
-      stamp << dir + u'@' +
-                   (info.exists() ? QString::number(info.lastModified().toMSecsSinceEpoch()) : QString());
-    }
-    return stamp;
-  }
-
-  void Refresh() {
-    QStringList stamp = Stamp();
-    if (built_ && stamp == stamp_) {
-      return;
-    }
-    stamp_ = std::move(stamp);
-    built_ = true;
-    byProgram_.clear();
-    for (const TDesktopApp& app : ListApplications(TApplicationsWanted::Startable)) {
-      if (app.Entry.Icon.isEmpty()) {
-        continue;
-      }
-      const std::optional<QStringList> words = SplitExec(app.Entry.Exec);
-      QStringList programs;
-      for (const QString& word : {app.Entry.TryExec, words ? words->front() : QString()}) {
-        const QString resolved = word.isEmpty() ? QString() : ResolveCommand(word);
-        const QString real = resolved.isEmpty() ? QString() : QFileInfo(resolved).canonicalFilePath();
-        if (!real.isEmpty() && !programs.contains(real)) {
-          programs << real;
-        }
-      }
-      for (const QString& real : programs) {
-        byProgram_.emplace(real, app.File);
-      }
-    }
-  }
-
-  bool built_ = false;
-  QStringList stamp_;
-  // Program's real path -> entry file; equal keys keep the walk's order.
-  std::multimap<QString, QString> byProgram_;
-};
 
 QString FindEntryBelow(const QString& dir, const QString& id, int depth) {
   const QString direct = dir + u'/' + id;
@@ -473,31 +404,15 @@ QString FindDesktopEntryById(const QString& id) {
   return {};
 }
 
-QString FindDesktopEntryForProgram(const QString& program) {
-  // Only programs are started by entries; a document never matches.
-  if (!program.startsWith(u'/') || IsDesktopEntryFile(program) || !IsExecutableFile(program)) {
-    return {};
-  }
-  static TProgramEntries index;
-  const QStringList entries = index.EntriesFor(program);
-  // The first whose icon is there now, else the first: its icon may come
-  // with a theme installed later.
-  for (const QString& file : entries) {
-    const std::optional<TDesktopEntry> entry = ReadDesktopEntry(file);
-    if (entry && !DesktopEntryIcon(*entry).isNull()) {
-      return file;
-    }
-  }
-  return entries.isEmpty() ? QString() : entries.front();
-}
-
 QImage DesktopEntryIcon(const TDesktopEntry& entry, int pixels) {
   const QString& icon = entry.Icon;
   if (icon.isEmpty()) {
     return {};
   }
   if (icon.startsWith(u'/')) {
-    return IconFromFile(icon, pixels);
+    // An icon file, read for its own icon alone: a path to a program or
+    // another entry names none (the program's icon may be this very entry's).
+    return FileIcon(icon, 0, pixels);
   }
   if (icon.contains(u'/')) {
     return {};  // a relative path means nothing here

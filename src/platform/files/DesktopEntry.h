@@ -88,12 +88,6 @@ QStringList ApplicationDirs();
 // a subfolder) in the applications folders; empty when there is none.
 QString FindDesktopEntryById(const QString& id);
 
-// A usable entry of the applications folders with an icon that starts
-// `program` (an absolute path to an executable file): its TryExec or the
-// first word of its Exec, found through the PATH, names that file. Of several,
-// the first whose icon can be found now, else the first. Empty when none does.
-QString FindDesktopEntryForProgram(const QString& program);
-
 // The entry's icon at `pixels` x `pixels`: a theme name through the icon
 // theme (ThemeIcon), an absolute path read as an image. Null when there is
 // none.

@@ -2,7 +2,7 @@
 
 #include "platform/base/RegularFile.h"
 #include "platform/base/XdgDirs.h"
-#include "platform/files/Icons.h"
+#include "platform/files/FileIcons.h"
 #include "platform/files/IconsImage.h"
 #include "platform/files/KeyFile.h"
 
@@ -103,7 +103,7 @@ QImage FromPixmaps(const QString& name, int pixels) {
     for (const char* ext : {".png", ".svg", ".xpm"}) {
       const QString file = dir + u'/' + name + QLatin1String(ext);
       if (QFileInfo(file).isFile()) {
-        const QImage image = ExtractIcon(file, 0, pixels);
+        const QImage image = FileIcon(file, 0, pixels);
         if (!image.isNull()) {
           return image;
         }

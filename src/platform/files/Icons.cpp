@@ -1,83 +1,19 @@
 #include "platform/files/Icons.h"
 
 #include "platform/base/Paths.h"
+#include "platform/files/Applications.h"
 #include "platform/files/DesktopEntry.h"
-#include "platform/files/IcoFile.h"
+#include "platform/files/FileIcons.h"
 #include "platform/files/IconTheme.h"
 #include "platform/files/IconsBytes.h"
 #include "platform/files/IconsImage.h"
-#include "platform/files/NeIcons.h"
-#include "platform/files/PeIcons.h"
-
-#include <QBuffer>
-#include <QImageReader>
 
 namespace {
-
-// Plain images are read whole; a picture larger than this is no icon.
-constexpr uint64_t kMaxPlainImageBytes = 32U << 20;
-constexpr int kMaxPlainImageSide = 8192;
-// Enough of a file to tell which image format it is in.
-constexpr size_t kSniffBytes = 4096;
-
-bool StartsWithMz(const TByteSource& source) {
-  uint8_t h[2];
-  return source.ReadAt(0, h, sizeof h) && h[0] == 'M' && h[1] == 'Z';
-}
-
-bool IsPlainImageFormat(const QByteArray& format) {
-  return format == "png" || format == "xpm" || format == "svg" || format == "svgz";
-}
-
-QByteArray ReadHead(const TByteSource& source, uint64_t limit) {
-  QByteArray bytes(qsizetype(std::min(source.Size(), limit)), Qt::Uninitialized);
-  if (!source.ReadAt(0, bytes.data(), size_t(bytes.size()))) {
-    return {};
-  }
-  return bytes;
-}
-
-bool IsPlainImage(const TByteSource& source) {
-  QByteArray head = ReadHead(source, kSniffBytes);
-  if (head.isEmpty()) {
-    return false;
-  }
-  QBuffer buffer(&head);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer);
-  return IsPlainImageFormat(reader.format());
-}
-
-QImage PlainImage(const TByteSource& source, int pixels) {
-  if (source.Size() > kMaxPlainImageBytes) {
-    return {};
-  }
-  QByteArray bytes = ReadHead(source, kMaxPlainImageBytes);
-  if (bytes.isEmpty()) {
-    return {};
-  }
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer);
-  const QByteArray format = reader.format();
-  if (!IsPlainImageFormat(format)) {
-    return {};
-  }
-  const QSize size = reader.size();
-  if (!size.isValid() || size.width() > kMaxPlainImageSide || size.height() > kMaxPlainImageSide) {
-    return {};
-  }
-  if (format.startsWith("svg")) {
-    // Drawings are rendered at the icon size rather than scaled afterwards.
-    reader.setScaledSize(size.scaled(pixels, pixels, Qt::KeepAspectRatio));
-  }
-  return ToIconSize(reader.read(), pixels);
-}
 
 // A program of this system rather than a Windows one: an executable file
 // without icon resources or icon bytes of its own.
 bool IsLinuxProgram(const QString& fileName, const TByteSource& source) {
-  return !StartsWithMz(source) && !IsIcoFile(source) && !IsPlainImage(source) && IsExecutableFile(fileName);
+  return !IsIconFormat(source) && IsExecutableFile(fileName);
 }
 
 QImage LinuxProgramIcon(const QString& program, int pixels) {
@@ -103,17 +39,10 @@ int ExtractIconCount(const QString& fileName) {
   if (!source.IsOpen()) {
     return 0;
   }
-  if (StartsWithMz(source)) {
-    const int pe = PeIconCount(source);
-    return pe > 0 ? pe : NeIconCount(source);
+  if (IsIconFormat(source)) {
+    return FileIconCount(source);
   }
-  if (IsIcoFile(source)) {
-    return 1;
-  }
-  if (IsPlainImage(source)) {
-    return 1;
-  }
-  return IsLinuxProgram(fileName, source) && !LinuxProgramIcon(fileName, kIconSize).isNull() ? 1 : 0;
+  return IsExecutableFile(fileName) && !LinuxProgramIcon(fileName, kIconSize).isNull() ? 1 : 0;
 }
 
 QImage ExtractIcon(const QString& fileName, int index, int pixels) {
@@ -129,20 +58,13 @@ QImage ExtractIcon(const QString& fileName, int index, int pixels) {
   if (!source.IsOpen()) {
     return {};
   }
-  if (StartsWithMz(source)) {
-    const int pe = PeIconCount(source);
-    return pe > 0 ? PeIcon(source, index, pixels) : NeIcon(source, index, pixels);
+  if (IsIconFormat(source)) {
+    return FileIcon(source, index, pixels);
   }
   if (index != 0) {
     return {};
   }
-  if (IsIcoFile(source)) {
-    return IcoIcon(source, pixels);
-  }
-  if (IsPlainImage(source)) {
-    return PlainImage(source, pixels);
-  }
-  return IsLinuxProgram(fileName, source) ? LinuxProgramIcon(fileName, pixels) : QImage();
+  return IsExecutableFile(fileName) ? LinuxProgramIcon(fileName, pixels) : QImage();
 }
 
 bool IconComesFromTheme(const QString& fileName) {

@@ -125,8 +125,9 @@ class IconThemeTest : public QObject {
     QTest::newRow("unknown type before it")
         << Settings(false, {Setting(false, 9, "X/Odd", number), Setting(false, 1, "Net/IconThemeName", "a")})
         << QString();
-    QTest::newRow("not UTF-8")
-        << Settings(false, {Setting(false, 1, "Net/IconThemeName", QByteArray("Pap\xffrus", 7))}) << QString();
+    QTest::newRow("not UTF-8") << Settings(false, {Setting(false, 1, "Net/IconThemeName",
+                                                           QByteArray("Pap\xffrus", 7))})
+                               << QString();
     QTest::newRow("bad byte order") << QByteArray("\x05\0\0\0\0\0\0\0\0\0\0\0", 12) << QString();
     QTest::newRow("count beyond the bytes")
         << Settings(false, {}).replace(8, 4, QByteArray("\xff\xff\xff\xff", 4)) << QString();
@@ -271,7 +272,8 @@ class IconThemeTest : public QObject {
 
   // A Linux program holds no icon: the entry that starts it (its bare name
   // found through the PATH) lends its icon, else the theme icon named like
-  // the program. Its icon, like an entry's, comes from the theme.
+  // the program. Its icon, like an entry's, comes from the theme. An entry
+  // whose icon names a program file, even the one it starts, lends none.
   void linuxProgramsTakeTheDesktopsIcon() {
     QTemporaryDir dir;
     kdtest::TScopedEnv env;
@@ -292,8 +294,11 @@ class IconThemeTest : public QObject {
     const QString term = program("kd-term-prog");
     const QString plain = program("kd-plain");
     const QString bare = program("kd-bare");
+    const QString loop = program("kd-loop");
     Write(dir.filePath("share/applications/kd-term.desktop"),
           "[Desktop Entry]\nType=Application\nExec=kd-term-prog -e %U\nIcon=kd-term\n");
+    Write(dir.filePath("share/applications/kd-loop.desktop"),
+          "[Desktop Entry]\nType=Application\nExec=kd-loop\nIcon=" + loop.toUtf8() + "\n");
     const QString document = Write(dir.filePath("notes.txt"), "text\n");
     SetUpIconTheme(QString());
 
@@ -305,6 +310,8 @@ class IconThemeTest : public QObject {
     QCOMPARE(ExtractIcon(plain, 0).pixel(16, 16), fixture::kGreen);
     QCOMPARE(ExtractIconCount(bare), 0);
     QVERIFY(ExtractIcon(bare, 0).isNull());
+    QCOMPARE(ExtractIconCount(loop), 0);
+    QVERIFY(ExtractIcon(dir.filePath("share/applications/kd-loop.desktop"), 0).isNull());
     QVERIFY(IconComesFromTheme(term));
     QVERIFY(IconComesFromTheme(bare));
     QVERIFY(IconComesFromTheme(dir.filePath("share/applications/kd-term.desktop")));
