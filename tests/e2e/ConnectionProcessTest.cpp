@@ -7,6 +7,7 @@
 #include "TimerBarWindow.h"
 #include "XServer.h"
 #include "support/PrivateBus.h"
+#include "support/Pty.h"
 #include "support/TestRegistry.h"
 
 #include <QDeadlineTimer>
@@ -17,7 +18,6 @@
 #include <QTest>
 
 #include <grp.h>
-#include <pty.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -123,28 +123,6 @@ void AsRootAndAsAUser() {
   QTest::newRow("as root") << false;
   QTest::newRow("as an ordinary user") << true;
 }
-
-// A pseudo-terminal for the mocked modem; the test keeps its master end.
-struct TPty {
-  int Master = -1;
-  QString Slave;
-  TPty() {
-    int slave = -1;
-    char name[128] = {};
-    if (::openpty(&Master, &slave, name, nullptr, nullptr) == 0) {
-      Slave = QString::fromLocal8Bit(name);
-      ::fchmod(slave, 0666);  // the user's probe may open it: only the flag keeps it out
-      ::close(slave);
-    }
-  }
-  ~TPty() {
-    if (Master >= 0) {
-      ::close(Master);
-    }
-  }
-  TPty(const TPty&) = delete;
-  TPty& operator=(const TPty&) = delete;
-};
 
 }  // namespace
 

@@ -7,10 +7,12 @@
 // clears it as it lets go: the next case finds the pty as a real port would
 // be after its last close.
 
+#include "support/Pty.h"
+
+#include <QByteArray>
 #include <QString>
 
 #include <fcntl.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -19,13 +21,10 @@
 class TPortHolder {
  public:
   TPortHolder() {
-    int slave = -1;
-    char name[256] = {};
-    if (openpty(&master_, &slave, name, nullptr, nullptr) != 0) {
+    if (pty_.Slave.isEmpty()) {
       return;
     }
-    ::close(slave);
-    path_ = QString::fromLocal8Bit(name);
+    const QByteArray name = pty_.Slave.toLocal8Bit();
     int ready[2];
     int go[2];
     if (pipe(ready) != 0) {
@@ -42,7 +41,7 @@ class TPortHolder {
       signal(SIGTERM, SIG_DFL);
       ::close(ready[0]);
       ::close(go[1]);
-      const int fd = ::open(name, O_RDWR | O_NOCTTY);
+      const int fd = ::open(name.constData(), O_RDWR | O_NOCTTY);
       const char ok = fd >= 0 && ioctl(fd, TIOCEXCL) == 0 ? 1 : 0;
       (void)!write(ready[1], &ok, 1);
       ::close(ready[1]);
@@ -60,15 +59,10 @@ class TPortHolder {
   }
   TPortHolder(const TPortHolder&) = delete;
   TPortHolder& operator=(const TPortHolder&) = delete;
-  ~TPortHolder() {
-    LetGo();
-    if (master_ >= 0) {
-      ::close(master_);
-    }
-  }
+  ~TPortHolder() { LetGo(); }
 
   bool Held() const { return held_; }
-  const QString& Path() const { return path_; }
+  const QString& Path() const { return pty_.Slave; }
 
   void LetGo() {
     if (pid_ > 0) {
@@ -79,9 +73,8 @@ class TPortHolder {
   }
 
  private:
-  int master_ = -1;
+  TPty pty_;
   pid_t pid_ = -1;
   int go_ = -1;
   bool held_ = false;
-  QString path_;
 };

@@ -2,6 +2,7 @@
 
 #include "ToolbarFixture.h"
 #include "helpers/ProcessEnv.h"
+#include "support/FileHelpers.h"
 
 #include <QDir>
 #include <QIcon>
@@ -10,12 +11,7 @@
 
 namespace {
 
-void Write(const QString& path, const QByteArray& bytes) {
-  QDir().mkpath(QFileInfo(path).path());
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  file.write(bytes);
-}
+using testfiles::Write;
 
 // A desktop of its own: an icon theme with one icon in a solid colour per
 // name, applications folders below the test's directory, and a language.

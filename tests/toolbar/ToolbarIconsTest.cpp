@@ -3,6 +3,7 @@
 #include "platform/files/IconTheme.h"
 #include "platform/forms/Image.h"
 #include "platform/forms/SpeedButton.h"
+#include "support/FileHelpers.h"
 #include "support/TestRegistry.h"
 #include "toolbar/Addapps.h"
 #include "toolbar/EntryButton.h"
@@ -18,14 +19,7 @@
 
 namespace {
 
-QString Write(const QString& path, const QByteArray& bytes) {
-  QDir().mkpath(QFileInfo(path).path());
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
-    qFatal("cannot write %s", qPrintable(path));
-  }
-  return path;
-}
+using testfiles::Write;
 
 QImage Solid(int side, QRgb colour) {
   QImage image(side, side, QImage::Format_ARGB32);

@@ -3,8 +3,10 @@
 #include <QDBusArgument>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
+#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 
+#include <memory>
 #include <utility>
 
 namespace {
@@ -169,6 +171,31 @@ void Call(const QDBusConnection& connection, const QDBusMessage& call, QObject* 
                      w->deleteLater();
                      done(w->reply());
                    });
+}
+
+void FollowOwner(const QDBusConnection& connection, const QString& service, QObject* context,
+                 std::function<void(const QString& owner)> changed) {
+  auto seen = std::make_shared<bool>(false);
+  auto tell = std::make_shared<std::function<void(const QString&)>>(std::move(changed));
+  auto* watcher =
+      new QDBusServiceWatcher(service, connection, QDBusServiceWatcher::WatchForOwnerChange, context);
+  QObject::connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, context,
+                   [seen, tell](const QString&, const QString&, const QString& newOwner) {
+                     *seen = true;
+                     (*tell)(newOwner);
+                   });
+  Call(connection,
+       QDBusMessage::createMethodCall(kDaemon, kDaemonPath, kDaemon, QStringLiteral("GetNameOwner"))
+           << service,
+       context, [seen, tell](const QDBusMessage& reply) {
+         if (*seen) {
+           return;
+         }
+         *seen = true;
+         (*tell)(reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+                     ? String(reply.arguments().first())
+                     : QString());
+       });
 }
 
 }  // namespace bus

@@ -1,8 +1,9 @@
 #pragma once
 
-// Reading the values the system's services send over D-Bus. Their replies and
-// signals are outside input: a value of another type than the one asked for
-// reads as empty, never as a crash.
+// Talking to the system's services over D-Bus: reading the values they send,
+// calling them, following who owns their name. Their replies and signals are
+// outside input: a value of another type than the one asked for reads as
+// empty, never as a crash.
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -48,5 +49,17 @@ QStringList FirstStrings(const QVariant& value);
 // on a service that went away.
 void Call(const QDBusConnection& connection, const QDBusMessage& call, QObject* context,
           std::function<void(const QDBusMessage&)> done);
+
+// The bus daemon itself, which knows who owns which name.
+inline const QString kDaemon = QStringLiteral("org.freedesktop.DBus");
+inline const QString kDaemonPath = QStringLiteral("/org/freedesktop/DBus");
+
+// Follows who owns a service's name: `changed` gets the owner's unique name
+// (empty while nobody owns it) once the daemon has answered, and again at every
+// change of owner. A change seen while that first answer travels is newer,
+// and the answer is then dropped. Call it after connecting to the service's
+// signals, so that nothing it says meanwhile is missed.
+void FollowOwner(const QDBusConnection& connection, const QString& service, QObject* context,
+                 std::function<void(const QString& owner)> changed);
 
 }  // namespace bus

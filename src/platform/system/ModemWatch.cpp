@@ -3,7 +3,6 @@
 #include "platform/system/BusValues.h"
 
 #include <QDBusMessage>
-#include <QDBusServiceWatcher>
 #include <QFileInfo>
 
 namespace {
@@ -12,8 +11,6 @@ const QString kService = QStringLiteral("org.freedesktop.ModemManager1");
 const QString kRoot = QStringLiteral("/org/freedesktop/ModemManager1");
 const QString kModem = QStringLiteral("org.freedesktop.ModemManager1.Modem");
 const QString kBearer = QStringLiteral("org.freedesktop.ModemManager1.Bearer");
-const QString kBusService = QStringLiteral("org.freedesktop.DBus");
-const QString kBusPath = QStringLiteral("/org/freedesktop/DBus");
 
 // The manager names a port by its kernel name ("ttyUSB2"); the watch compares
 // device files, with links resolved.
@@ -45,21 +42,7 @@ TModemWatch::TModemWatch(const QDBusConnection& bus, QObject* parent) : QObject(
                SLOT(OnInterfacesRemoved(QDBusMessage)));
   bus_.connect(kService, QString(), bus::kProperties, QStringLiteral("PropertiesChanged"), this,
                SLOT(OnPropertiesChanged(QDBusMessage)));
-  watcher_ = new QDBusServiceWatcher(kService, bus_, QDBusServiceWatcher::WatchForOwnerChange, this);
-  connect(watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
-          [this](const QString&, const QString&, const QString& newOwner) { SetOwner(newOwner); });
-  const int epoch = epoch_;
-  bus::Call(bus_,
-            QDBusMessage::createMethodCall(kBusService, kBusPath, kBusService, QStringLiteral("GetNameOwner"))
-                << kService,
-            this, [this, epoch](const QDBusMessage& reply) {
-              // An owner change seen meanwhile is newer than this answer.
-              if (epoch == epoch_ && !ownerKnown_) {
-                SetOwner(reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
-                             ? bus::String(reply.arguments().first())
-                             : QString());
-              }
-            });
+  bus::FollowOwner(bus_, kService, this, [this](const QString& owner) { SetOwner(owner); });
 }
 
 TModemWatch::~TModemWatch() = default;
@@ -104,7 +87,7 @@ void TModemWatch::SetOwner(const QString& owner) {
   // The pid of the name's owner, from the bus daemon: a process name can be
   // taken by anyone, the owner of a name on the system bus cannot.
   bus::Call(bus_,
-            QDBusMessage::createMethodCall(kBusService, kBusPath, kBusService,
+            QDBusMessage::createMethodCall(bus::kDaemon, bus::kDaemonPath, bus::kDaemon,
                                            QStringLiteral("GetConnectionUnixProcessID"))
                 << owner_,
             this, [this, epoch](const QDBusMessage& reply) {

@@ -22,7 +22,6 @@
 #include <optional>
 
 class QDBusMessage;
-class QDBusServiceWatcher;
 
 // One device of a managed modem.
 struct TModemPort {
@@ -73,7 +72,6 @@ class TModemWatch final : public QObject {
   void ReadModem(const QString& path);
 
   QDBusConnection bus_;
-  QDBusServiceWatcher* watcher_ = nullptr;
   bool ownerKnown_ = false;
   QString owner_;  // the unique name that owns the service, empty when none
   int epoch_ = 0;  // bumped with each owner: older replies are dropped

@@ -3,7 +3,6 @@
 #include "platform/system/BusValues.h"
 
 #include <QDBusMessage>
-#include <QDBusServiceWatcher>
 
 namespace {
 
@@ -14,8 +13,6 @@ const QString kActive = QStringLiteral("org.freedesktop.NetworkManager.Connectio
 const QString kSettingsPath = QStringLiteral("/org/freedesktop/NetworkManager/Settings");
 const QString kSettings = QStringLiteral("org.freedesktop.NetworkManager.Settings");
 const QString kProfile = QStringLiteral("org.freedesktop.NetworkManager.Settings.Connection");
-const QString kBusService = QStringLiteral("org.freedesktop.DBus");
-const QString kBusPath = QStringLiteral("/org/freedesktop/DBus");
 
 constexpr uint kActivated = 2;
 
@@ -36,20 +33,7 @@ TNetworkWatch::TNetworkWatch(const QDBusConnection& bus, QObject* parent) : QObj
                SLOT(OnConnectionRemoved(QDBusMessage)));
   bus_.connect(kService, QString(), kProfile, QStringLiteral("Updated"), this,
                SLOT(OnConnectionUpdated(QDBusMessage)));
-  watcher_ = new QDBusServiceWatcher(kService, bus_, QDBusServiceWatcher::WatchForOwnerChange, this);
-  connect(watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
-          [this](const QString&, const QString&, const QString& newOwner) { SetOwner(newOwner); });
-  const int epoch = epoch_;
-  bus::Call(bus_,
-            QDBusMessage::createMethodCall(kBusService, kBusPath, kBusService, QStringLiteral("GetNameOwner"))
-                << kService,
-            this, [this, epoch](const QDBusMessage& reply) {
-              if (epoch == epoch_ && !ownerKnown_) {
-                SetOwner(reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
-                             ? bus::String(reply.arguments().first())
-                             : QString());
-              }
-            });
+  bus::FollowOwner(bus_, kService, this, [this](const QString& owner) { SetOwner(owner); });
 }
 
 TNetworkWatch::~TNetworkWatch() = default;

@@ -15,7 +15,6 @@
 #include <QStringList>
 
 class QDBusMessage;
-class QDBusServiceWatcher;
 
 // Whether the network manager knows a connection.
 enum class TConnectionKnown {
@@ -65,7 +64,6 @@ class TNetworkWatch final : public QObject {
   static bool Names(const TNamed& named, const QString& idOrUuid);
 
   QDBusConnection bus_;
-  QDBusServiceWatcher* watcher_ = nullptr;
   bool ownerKnown_ = false;
   QString owner_;
   int epoch_ = 0;

@@ -1,5 +1,6 @@
 #include "helpers/ProcessEnv.h"
 #include "platform/files/Applications.h"
+#include "support/FileHelpers.h"
 #include "support/TestRegistry.h"
 
 #include <QDir>
@@ -9,10 +10,7 @@
 namespace {
 
 void Write(const QString& path, const QByteArray& keys) {
-  QDir().mkpath(QFileInfo(path).path());
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  file.write("[Desktop Entry]\n" + keys);
+  testfiles::Write(path, "[Desktop Entry]\n" + keys);
 }
 
 QByteArray App(const QByteArray& name, const QByteArray& more = {}) {

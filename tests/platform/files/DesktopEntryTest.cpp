@@ -1,6 +1,7 @@
 #include "helpers/ProcessEnv.h"
 #include "platform/files/DesktopEntry.h"
 #include "platform/files/Icons.h"
+#include "support/FileHelpers.h"
 #include "support/TestRegistry.h"
 
 #include <QDir>
@@ -12,13 +13,7 @@ Q_DECLARE_METATYPE(std::optional<QStringList>)
 
 namespace {
 
-QString Write(const QString& path, const QByteArray& bytes) {
-  QDir().mkpath(QFileInfo(path).path());
-  QFile file(path);
-  file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-  file.write(bytes);
-  return path;
-}
+using testfiles::Write;
 
 QString SolidPng(const QString& path, QColor colour, int side = 48) {
   QDir().mkpath(QFileInfo(path).path());

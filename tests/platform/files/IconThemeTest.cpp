@@ -1,6 +1,7 @@
 #include "helpers/ProcessEnv.h"
 #include "platform/files/IconTheme.h"
 #include "platform/files/Icons.h"
+#include "support/FileHelpers.h"
 #include "support/TestRegistry.h"
 
 #include "IconsChecks.h"
@@ -14,14 +15,7 @@
 
 namespace {
 
-QString Write(const QString& path, const QByteArray& bytes) {
-  QDir().mkpath(QFileInfo(path).path());
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
-    qFatal("cannot write %s", qPrintable(path));
-  }
-  return path;
-}
+using testfiles::Write;
 
 void SolidPng(const QString& path, int side, QRgb colour) {
   QDir().mkpath(QFileInfo(path).path());

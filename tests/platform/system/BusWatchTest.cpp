@@ -7,6 +7,7 @@
 #include "platform/system/NetworkWatch.h"
 #include "platform/system/PortServices.h"
 #include "support/PrivateBus.h"
+#include "support/Pty.h"
 #include "support/TestRegistry.h"
 
 #include <QDBusConnectionInterface>
@@ -19,7 +20,6 @@
 
 #include <fcntl.h>
 #include <grp.h>
-#include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,27 +30,6 @@ namespace {
 constexpr int kWait = 20000;
 const QString kId = QStringLiteral("Kdfix Mobile");
 const QString kUuid = QStringLiteral("5c0de0a1-7e57-4c0a-9d1e-00000000b0b0");
-
-// A pseudo-terminal's device, for the mocked modem to list and hold.
-struct TPty {
-  int Master = -1;
-  QString Slave;
-  TPty() {
-    int slave = -1;
-    char name[128] = {};
-    if (::openpty(&Master, &slave, name, nullptr, nullptr) == 0) {
-      Slave = QString::fromLocal8Bit(name);
-      ::close(slave);
-    }
-  }
-  ~TPty() {
-    if (Master >= 0) {
-      ::close(Master);
-    }
-  }
-  TPty(const TPty&) = delete;
-  TPty& operator=(const TPty&) = delete;
-};
 
 // A child process that holds the device open (as a dialler does) until it
 // is ended.
@@ -265,7 +244,6 @@ class BusWatchTest : public QObject {
   // ordinary user (who finds the device exclusive).
   void aModemPortIsBusyWhileTheModemIsConnected() {
     TPty pty;
-    QVERIFY(::chmod(QFile::encodeName(pty.Slave).constData(), 0666) == 0);
     const QString error = mock::StartModemManager(*bus_, pty.Slave);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     TPortsOnBus ports(bus_->Address(), {{QStringLiteral("COM2"), pty.Slave}});

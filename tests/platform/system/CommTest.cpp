@@ -1,5 +1,6 @@
 #include "platform/system/Comm.h"
 #include "platform/system/PortLockFiles.h"
+#include "support/Pty.h"
 #include "support/TestRegistry.h"
 
 #include <QDir>
@@ -12,7 +13,6 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
@@ -30,30 +30,6 @@
 namespace {
 
 constexpr uid_t kNobody = 65534;
-
-// A pseudo-terminal: the master stays with the test, nobody holds the slave.
-struct TPty {
-  int Master = -1;
-  QString Slave;
-
-  TPty() {
-    int slave = -1;
-    char name[128] = {};
-    if (::openpty(&Master, &slave, name, nullptr, nullptr) == 0) {
-      Slave = QString::fromLocal8Bit(name);
-      // Unprivileged probes and holders must be able to open it.
-      ::fchmod(slave, 0666);
-      ::close(slave);
-    }
-  }
-  ~TPty() {
-    if (Master >= 0) {
-      ::close(Master);
-    }
-  }
-  TPty(const TPty&) = delete;
-  TPty& operator=(const TPty&) = delete;
-};
 
 enum class THow { Nothing, Open, Exclusive, Flock };
 
