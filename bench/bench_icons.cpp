@@ -1,16 +1,25 @@
 // How long the icon reader takes on a large library: counting the icons of a
 // 20 MB PE file with 500 icon groups (which must read only the resource
-// directory), and extracting one icon from it.
+// directory), and extracting one icon from it. Each against its floor in the
+// same run, turn by turn (FloorTurns.h): for the count, opening the file and
+// reading its first 4 KB (its headers; the directory is more); for an icon,
+// opening the file, reading as many bytes as the image it gives holds and
+// making an image of them.
 #include "platform/files/Icons.h"
+
+#include "FloorTurns.h"
 
 #include "../tests/platform/files/IconsFixtures.h"
 
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -34,23 +43,42 @@ const QString& BigLibrary() {
   return path;
 }
 
+// Opens `path`, reads `bytes` bytes from its start and closes it.
+QByteArray ReadStart(const QString& path, qint64 bytes) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.read(bytes) : QByteArray();
+}
+
+// The floor of an icon: as many bytes as its image holds, made an image.
+void FloorIcon(const QString& path, const QImage& icon) {
+  const QByteArray pixels = ReadStart(path, icon.sizeInBytes());
+  QImage image(icon.width(), icon.height(), QImage::Format_ARGB32);
+  std::memcpy(image.bits(), pixels.constData(),
+              size_t(std::min<qsizetype>(pixels.size(), image.sizeInBytes())));
+  benchmark::DoNotOptimize(image);
+}
+
 void CountIconsOfLargeLibrary(benchmark::State& state) {
   const QString& path = BigLibrary();
-  for (auto _ : state) benchmark::DoNotOptimize(ExtractIconCount(path));
+  floorturns::AgainstFloor(
+      state, [&] { benchmark::DoNotOptimize(ExtractIconCount(path)); },
+      [&] { benchmark::DoNotOptimize(ReadStart(path, 4096)); });
 }
-BENCHMARK(CountIconsOfLargeLibrary)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CountIconsOfLargeLibrary)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-void ExtractOneIconOfLargeLibrary(benchmark::State& state) {
-  const QString& path = BigLibrary();
-  for (auto _ : state) benchmark::DoNotOptimize(ExtractIcon(path, 250));
+void ExtractOneIconOf(benchmark::State& state, const QString& path, int index) {
+  const QImage icon = ExtractIcon(path, index);
+  floorturns::AgainstFloor(
+      state, [&] { benchmark::DoNotOptimize(ExtractIcon(path, index)); }, [&] { FloorIcon(path, icon); });
 }
-BENCHMARK(ExtractOneIconOfLargeLibrary)->Unit(benchmark::kMicrosecond);
+
+void ExtractOneIconOfLargeLibrary(benchmark::State& state) { ExtractOneIconOf(state, BigLibrary(), 250); }
+BENCHMARK(ExtractOneIconOfLargeLibrary)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void ExtractIconOfDefaultLibrary(benchmark::State& state) {
-  const QString path = QStringLiteral(KD_BIN_DIR "/KDICOLIB.DLL");
-  for (auto _ : state) benchmark::DoNotOptimize(ExtractIcon(path, 0));
+  ExtractOneIconOf(state, QStringLiteral(KD_BIN_DIR "/KDICOLIB.DLL"), 0);
 }
-BENCHMARK(ExtractIconOfDefaultLibrary)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ExtractIconOfDefaultLibrary)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,11 +1,17 @@
 // Times the preference and entry-list operations on a kelpdock.ini of 100
 // entries with every preference, flush to disk included, and counts how often
-// each operation replaces the file (it should be once) and reads it.
+// each operation replaces the file (it should be once) and reads it. Each
+// turn of an operation is followed by one of its floor, in the same run:
+// writing the very bytes it left safely beside the file (fsync, rename,
+// directory fsync), reading the file's bytes for a load, one stat for a save
+// with nothing to save. x_floor is the median of the turns' ratios.
 
 #include "app/AppEntries.h"
 #include "app/Prefs.h"
 #include "app/SharedState.h"
 #include "platform/files/IniFile.h"
+
+#include "FloorTurns.h"
 
 #include <benchmark/benchmark.h>
 
@@ -74,15 +80,27 @@ Files& Fixture() {
   return *files;
 }
 
+// What the floor of an operation does with the bytes the operation left.
+using TFloor = std::function<void(const QByteArray& bytes)>;
+
+// Writing the bytes safely to a file beside kelpdock.ini.
+void WriteFloor(const QByteArray& bytes) { floorturns::SafeReplace(Fixture().path + ".floor", bytes); }
+
+// Reading the file's bytes, as any load must.
+void ReadFloor(const QByteArray&) { benchmark::DoNotOptimize(floorturns::ReadAll(Fixture().path)); }
+
+// One look at the file, as noticing that nothing changed takes.
+void StatFloor(const QByteArray&) { benchmark::DoNotOptimize(Inode(Fixture().path)); }
+
 // Runs `op` once per iteration, timed by hand so that resetting the file
-// (`reset`, untimed) does not count, and reports the median and the
-// replacements and reads of the file per operation.
+// (`reset`, untimed) does not count, then its floor, and reports the medians,
+// the median ratio and the replacements and reads of the file per operation.
 void Measure(benchmark::State& state, const QByteArray& start, const std::function<void()>& op,
-             const std::function<void()>& reset, bool resetSeenBeforeOp = true) {
+             const std::function<void()>& reset, const TFloor& floor, bool resetSeenBeforeOp = true) {
   Files& f = Fixture();
   Put(f.path, start);
   LoadPreferences();
-  std::vector<double> samples;
+  std::vector<double> samples, floors, ratios, cpuRatios;
   uint64_t replaced = 0, loads = 0, inodeChanges = 0;
   for (auto _ : state) {
     if (resetSeenBeforeOp) {
@@ -94,19 +112,23 @@ void Measure(benchmark::State& state, const QByteArray& start, const std::functi
     }
     const uint64_t r0 = IniFile->ReplaceCount(), l0 = IniFile->LoadCount();
     const ino_t before = Inode(f.path);
-    const auto t0 = std::chrono::steady_clock::now();
-    op();
-    const auto t1 = std::chrono::steady_clock::now();
+    const floorturns::TTimes a = floorturns::Timed(op);
     replaced += IniFile->ReplaceCount() - r0;
     loads += IniFile->LoadCount() - l0;
     inodeChanges += Inode(f.path) != before ? 1 : 0;
-    const double seconds = std::chrono::duration<double>(t1 - t0).count();
-    samples.push_back(seconds);
-    state.SetIterationTime(seconds);
+    const QByteArray bytes = Get(f.path);
+    const floorturns::TTimes b = floorturns::Timed([&] { floor(bytes); });
+    samples.push_back(a.wall);
+    floors.push_back(b.wall);
+    if (b.wall > 0) ratios.push_back(a.wall / b.wall);
+    if (b.cpu > 0) cpuRatios.push_back(a.cpu / b.cpu);
+    state.SetIterationTime(a.wall);
   }
-  std::sort(samples.begin(), samples.end());
   const double n = double(samples.size());
-  state.counters["median_ms"] = samples[samples.size() / 2] * 1000.0;
+  state.counters["median_ms"] = floorturns::Median(samples) * 1000.0;
+  state.counters["floor_ms"] = floorturns::Median(floors) * 1000.0;
+  state.counters["x_floor"] = floorturns::Median(ratios);
+  state.counters["x_floor_cpu"] = floorturns::Median(cpuRatios);
   state.counters["replacements/op"] = double(replaced) / n;
   state.counters["inode_changes/op"] = double(inodeChanges) / n;
   state.counters["file_reads/op"] = double(loads) / n;
@@ -115,7 +137,7 @@ void Measure(benchmark::State& state, const QByteArray& start, const std::functi
 void Nothing() {}
 
 void BM_LoadPreferences(benchmark::State& state) {
-  Measure(state, Fixture().with100, LoadPreferences, Nothing);
+  Measure(state, Fixture().with100, LoadPreferences, Nothing, ReadFloor);
 }
 
 void BM_LoadPreferencesAfterAnEdit(benchmark::State& state) {
@@ -127,18 +149,19 @@ void BM_LoadPreferencesAfterAnEdit(benchmark::State& state) {
         // Another program rewrote the file since the last look.
         Put(f.path, f.with100 + (++i % 2 ? "\n" : ""));
       },
-      false);
+      ReadFloor, false);
 }
 
 void BM_SavePreferences(benchmark::State& state) {
   int i = 0;
   // One preference changed each time, so that there is something to save.
   Measure(
-      state, Fixture().with100, SavePreferences, [&] { MaxIconsShown = int16_t(8 + (++i % 2)); }, false);
+      state, Fixture().with100, SavePreferences, [&] { MaxIconsShown = int16_t(8 + (++i % 2)); }, WriteFloor,
+      false);
 }
 
 void BM_SavePreferencesUnchanged(benchmark::State& state) {
-  Measure(state, Fixture().with100, SavePreferences, Nothing);
+  Measure(state, Fixture().with100, SavePreferences, Nothing, StatFloor);
 }
 
 void BM_AppendAppEntry(benchmark::State& state) {
@@ -148,17 +171,18 @@ void BM_AppendAppEntry(benchmark::State& state) {
   entry.AppFileName = "/usr/bin/appended";
   entry.AppWindowStyle = "Normal";
   Measure(
-      state, f.with99, [&] { AppendAppEntry(entry, true); }, [&] { Put(f.path, f.with99); });
+      state, f.with99, [&] { AppendAppEntry(entry, true); }, [&] { Put(f.path, f.with99); }, WriteFloor);
 }
 
 void BM_RemoveAppEntry1(benchmark::State& state) {
   Files& f = Fixture();
   Measure(
-      state, f.with100, [] { RemoveAppEntry(1); }, [&] { Put(f.path, f.with100); });
+      state, f.with100, [] { RemoveAppEntry(1); }, [&] { Put(f.path, f.with100); }, WriteFloor);
 }
 
 // The same work without the replacement of the file: an outer batch that is
-// given up. Shows what the flush to disk costs.
+// given up. Against the floor of writing the file safely, it shows what the
+// work costs beside the flush to disk.
 void BM_RemoveAppEntry1WithoutWriting(benchmark::State& state) {
   Files& f = Fixture();
   Measure(
@@ -167,19 +191,20 @@ void BM_RemoveAppEntry1WithoutWriting(benchmark::State& state) {
         TIniBatch dropped(*IniFile);
         RemoveAppEntry(1);
       },
-      Nothing);
+      Nothing, WriteFloor);
 }
 
 void BM_ReorderAppEntriesReversed(benchmark::State& state) {
   QList<int> reversed;
   for (int i = 100; i >= 1; --i) reversed.append(i);
   Measure(
-      state, Fixture().with100, [&] { ReorderAppEntries(reversed); }, Nothing);
+      state, Fixture().with100, [&] { ReorderAppEntries(reversed); }, Nothing, WriteFloor);
 }
 
 void BM_RemoveAllAppEntries(benchmark::State& state) {
   Files& f = Fixture();
-  Measure(state, f.with100, RemoveAllAppEntries, [&] { Put(f.path, f.with100); });
+  Measure(
+      state, f.with100, RemoveAllAppEntries, [&] { Put(f.path, f.with100); }, WriteFloor);
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 // event loop with no timers at all, and the same timers doing nothing (what
 // the event loop itself costs). The port is a pty held by a child that
 // set the exclusive flag, as a modem manager or dialler does. Reports CPU
-// milliseconds per second of each, measured with the process's CPU clock over the run.
-// It measures; it never fails a build.
+// milliseconds per second of each, measured with the process's CPU clock over the run,
+// and the bar open against the last, its floor. It measures; it never fails a build.
 //
 // Usage: bench_portwatch [seconds per scenario, default 60] [--as-user]
 //   --as-user  drops to uid 65534 first (when run as root): the probe then
@@ -160,9 +160,14 @@ int main(int argc, char** argv) {
   line("timer bar closed (toolbar watch)", closed);
   line("timer bar open and counting", open);
   line("the same timers doing nothing", empty);
-  std::printf(
-      "open and counting: %.3f ms of CPU per second (aim: at most 1), of which probes and reads %.3f\n",
-      open.cpuPerSecond, open.cpuPerSecond - empty.cpuPerSecond);
+  // The floor is the last scenario: the same timers firing with nothing to do.
+  const auto ratio = [&empty](const TResult& r) {
+    return empty.cpuPerSecond > 0 ? r.cpuPerSecond / empty.cpuPerSecond : 0.0;
+  };
+  std::printf("bar open and counting against the same timers doing nothing (same run): %.2fx\n", ratio(open));
+  std::printf("open and counting: %.3f ms of CPU per second, of which probes and reads %.3f\n",
+              open.cpuPerSecond, open.cpuPerSecond - empty.cpuPerSecond);
+  std::printf("(no window, X connection or painting here: bench/idle_cpu.sh measures the whole program)\n");
   close(life[1]);
   waitpid(holder, nullptr, 0);
   return 0;

@@ -57,7 +57,7 @@ cp "$dir/kelpdock.ini" "$work/kelpdock.ini.orig"
 
 bench_platform() {
   echo "$1, whole processes, interleaved:"
-  QT_QPA_PLATFORM=$1 XDG_RUNTIME_DIR="$work/runtime" "$runner" "$runs" expect=buttons="$entries" \
+  QT_QPA_PLATFORM=$1 XDG_RUNTIME_DIR="$work/runtime" "$runner" "$runs" expect=entries="$entries" \
     "bare Qt window" "$bare" -- "kelpdock toolbar" "$kelpdock" "$dir"
   echo "$1, the Options dialog opened on the toolbar:"
   QT_QPA_PLATFORM=$1 XDG_RUNTIME_DIR="$work/runtime" "$runner" "$runs" \

@@ -22,6 +22,9 @@ struct TToolBarHost {
   // the frame that shows part of it.
   TPanel* Strip = nullptr;
   TPanel* StripFrame = nullptr;
+  // How many entries the strip holds. The buttons of those never in view
+  // may not be made yet: the strip's children are fewer then.
+  std::function<int()> EntryCount;
   // The command column's remove button, off while there is nothing to remove.
   TSpeedButton* RemoveButton = nullptr;
 

@@ -165,15 +165,14 @@ void TEntryMover::EndMove() {
   QApplication::restoreOverrideCursor();
 }
 
-// The strip's buttons change only when it is rebuilt: the place of the
+// The strip's entries change only when it is rebuilt: the place of the
 // moved button and their count are looked up once, not at every move.
 void TEntryMover::Survey() {
   if (surveyed_) {
     return;
   }
-  const QList<TEntryButton*> buttons = StripButtons(toolbar_.Strip);
-  count_ = int(buttons.size());
-  from_ = int(buttons.indexOf(pressed_.data())) + 1;
+  count_ = toolbar_.EntryCount();
+  from_ = int(StripButtons(toolbar_.Strip).indexOf(pressed_.data())) + 1;
   surveyed_ = true;
 }
 

@@ -45,6 +45,17 @@
 
 using namespace mainwin;
 
+// What one entry's button is made from, read (with every dialog the entry
+// needs) before the strip is touched.
+struct TEntryPlan {
+  int16_t Number = 0;
+  QString Caption;
+  QString IconSource;
+  int16_t IconIndex = 0;
+  bool IconRead = false;  // read already: the entry is in view after the build
+  QPixmap Icon;
+};
+
 TMainWindowDlg::TMainWindowDlg(QWidget* parent)
     : TForm3D(parent), ui_(std::make_unique<Ui::MainWindowDlg>()) {
   ui_->setupUi(this);
@@ -67,10 +78,13 @@ TMainWindowDlg::TMainWindowDlg(QWidget* parent)
   MainWindowDlg = this;
   MainWindowHost = &host_;
   RunGuarded([this] { FormCreate(); });
+  // A screen reader lists every button, in view or not.
+  QAccessible::installActivationObserver(this);
   created_ = true;
 }
 
 TMainWindowDlg::~TMainWindowDlg() {
+  QAccessible::removeActivationObserver(this);
   FormDestroy();
   // The application's hooks point into this window: they go with it.
   Application().OnMessage = nullptr;
@@ -98,7 +112,19 @@ TSpeedButton* TMainWindowDlg::HelpSpeedButton() const { return ui_->HelpSpeedBut
 TSpeedButton* TMainWindowDlg::OptionsSpeedButton() const { return ui_->OptionsSpeedButton; }
 TBevel* TMainWindowDlg::Bevel1() const { return ui_->Bevel1; }
 
-QList<TEntryButton*> TMainWindowDlg::EntryButtons() const { return StripButtons(ui_->MainToolBarPanel); }
+QList<TEntryButton*> TMainWindowDlg::EntryButtons() {
+  BuildEntryButtons(EntryCount());
+  return StripButtons(ui_->MainToolBarPanel);
+}
+
+int TMainWindowDlg::EntryCount() const { return static_cast<int>(plans_.size()); }
+
+void TMainWindowDlg::accessibilityActiveChanged(bool active) {
+  readerActive_ = active;
+  if (active) {
+    BuildEntryButtons(EntryCount());
+  }
+}
 
 void TMainWindowDlg::FillInHost() {
   host_.Window = this;
@@ -106,6 +132,7 @@ void TMainWindowDlg::FillInHost() {
   host_.Strip = ui_->MainToolBarPanel;
   host_.StripFrame = ui_->MainToolBarPedestal;
   host_.RemoveButton = ui_->RemoveSpeedButton;
+  host_.EntryCount = [this] { return EntryCount(); };
   host_.Rebuild = [this](int16_t reason, bool computeWidth) { RebuildToolBar(reason, computeWidth); };
   host_.Activate = [this] { FormActivate(); };
   host_.ScrollStep = [this](bool towardsLast) {
@@ -175,17 +202,6 @@ void TMainWindowDlg::ConnectHandlers() {
 // ---------------------------------------------------------------------------
 // Layout and scrolling
 
-// What one entry's button is made from, read (with every dialog the entry
-// needs) before the strip is touched.
-struct TEntryPlan {
-  int16_t Number = 0;
-  QString Caption;
-  QString IconSource;
-  int16_t IconIndex = 0;
-  bool IconRead = false;  // read already: the entry is in view after the build
-  QPixmap Icon;
-};
-
 namespace {
 
 // The strip's width for a count of buttons. The count is held to what the
@@ -244,12 +260,12 @@ int TMainWindowDlg::FrameWidth() const {
 
 void TMainWindowDlg::SetupMainToolBar() {
   bool damaged = false;
-  const std::vector<TEntryPlan> plans = ReadEntryPlans(damaged);
+  std::vector<TEntryPlan> plans = ReadEntryPlans(damaged);
   LayOutToolBar();
   if (ToolBarRebuildReason != 2) {
     RemoveEntryButtons();
   }
-  CreateEntryButtons(plans);
+  CreateEntryButtons(std::move(plans));
   if (!damaged) {
     ui_->MainToolBarPanel->update();  // a damaged file leaves the strip unpainted
   }
@@ -389,50 +405,65 @@ void TMainWindowDlg::LayOutToolBar() {
 
 // Buttons of an earlier build go, last first.
 void TMainWindowDlg::RemoveEntryButtons() {
-  const QList<TEntryButton*> buttons = EntryButtons();
+  const QList<TEntryButton*> buttons = StripButtons(ui_->MainToolBarPanel);
   for (qsizetype i = buttons.size() - 1; i >= 0; --i) {
     delete buttons[i];
   }
+  plans_.clear();
+  built_ = 0;
 }
 
-void TMainWindowDlg::CreateEntryButtons(const std::vector<TEntryPlan>& plans) {
+void TMainWindowDlg::CreateEntryButtons(std::vector<TEntryPlan> plans) {
   TPanel* strip = ui_->MainToolBarPanel;
-  TPanel* pedestal = ui_->MainToolBarPedestal;
-  const int buttonHeight = pedestal->height() - 1;
+  strip->resize(strip->width(), ui_->MainToolBarPedestal->height());
+  plans_ = std::move(plans);
+  built_ = 0;
+  BringEntriesIntoView();
+  if (readerActive_ || QAccessible::isActive()) {
+    BuildEntryButtons(EntryCount());
+  }
+}
+
+void TMainWindowDlg::BuildEntryButtons(qsizetype count) {
+  count = std::min<qsizetype>(count, EntryCount());
+  while (built_ < count) {
+    BuildEntryButton(plans_[size_t(built_)]);
+    ++built_;
+  }
+}
+
+void TMainWindowDlg::BuildEntryButton(TEntryPlan& plan) {
+  const int buttonHeight = ui_->MainToolBarPedestal->height() - 1;
   const int iconWidth = GetSystemMetrics(SM_CXICON);
   const int iconHeight = GetSystemMetrics(SM_CYICON);
-  strip->resize(strip->width(), pedestal->height());
-  int x = 0;
-  for (const TEntryPlan& plan : plans) {
-    auto* button = new TEntryButton(strip);
-    if (!plan.IconRead) {
-      button->SetIconSource(plan.IconSource, plan.IconIndex);
-    } else if (!plan.Icon.isNull()) {
-      button->EntryIcon->setPicture(plan.Icon);
-    }
-    button->setGeometry(x, 0, kPitch, buttonHeight);
-    button->setToolTip(plan.Caption);
-    button->setAccessibleName(plan.Caption);  // what a screen reader says for it
-    button->setFocusPolicy(Qt::StrongFocus);
-    connect(button, &QPushButton::clicked, this, Guarded([this, button] { AppIconPanelClick(button); }));
-    button->EntryIcon->OnClick = GuardedMethod(this, &TMainWindowDlg::AppIconPanelClick);
-    button->EntryIcon->setGeometry(5, (buttonHeight - iconHeight) / 2, iconWidth, iconHeight);
-    button->setObjectName(QStringLiteral("AppSpeedButton") + QString::number(plan.Number));
-    button->setText(QString());
-    // A button out of view is made hidden: showing costs as much as making
-    // it, and it shows when it comes into view.
-    button->setVisible(plan.Number <= iconsShown_);
-    DragAcceptFiles(button, true);
-    button->installEventFilter(this);
-    x += kPitch;
+  auto* button = new TEntryButton(ui_->MainToolBarPanel);
+  if (!plan.IconRead) {
+    button->SetIconSource(plan.IconSource, plan.IconIndex);
+  } else if (!plan.Icon.isNull()) {
+    button->EntryIcon->setPicture(plan.Icon);
+    plan.Icon = QPixmap();  // the button holds it now
   }
-  BringEntriesIntoView();
+  button->setGeometry((plan.Number - 1) * kPitch, 0, kPitch, buttonHeight);
+  button->setToolTip(plan.Caption);
+  button->setAccessibleName(plan.Caption);  // what a screen reader says for it
+  button->setFocusPolicy(Qt::StrongFocus);
+  connect(button, &QPushButton::clicked, this, Guarded([this, button] { AppIconPanelClick(button); }));
+  button->EntryIcon->OnClick = GuardedMethod(this, &TMainWindowDlg::AppIconPanelClick);
+  button->EntryIcon->setGeometry(5, (buttonHeight - iconHeight) / 2, iconWidth, iconHeight);
+  button->setObjectName(QStringLiteral("AppSpeedButton") + QString::number(plan.Number));
+  button->setText(QString());
+  // A button out of view is made hidden: showing costs as much as making
+  // it, and it shows when it comes into view.
+  button->setVisible(plan.Number <= LastVisibleEntry);
+  DragAcceptFiles(button, true);
+  button->installEventFilter(this);
 }
 
 // The buttons in view get what they were made without: their pictures, and
 // their place on screen.
 void TMainWindowDlg::BringEntriesIntoView() {
-  const QList<TEntryButton*> buttons = EntryButtons();
+  BuildEntryButtons(LastVisibleEntry);
+  const QList<TEntryButton*> buttons = StripButtons(ui_->MainToolBarPanel);
   const qsizetype first = std::max<qsizetype>(FirstVisibleEntry, 1) - 1;
   const qsizetype last = std::min<qsizetype>(LastVisibleEntry, buttons.size());
   for (qsizetype i = first; i < last; ++i) {
@@ -642,7 +673,8 @@ void TMainWindowDlg::AcceptDropsEverywhere() {
   DragAcceptFiles(ui_->MainToolBarPanel, true);
   DragAcceptFiles(ui_->AppIconPanel, true);
   DragAcceptFiles(ui_->MainToolBarPedestal, true);
-  const QList<TEntryButton*> buttons = EntryButtons();
+  const QList<TEntryButton*> buttons =
+      StripButtons(ui_->MainToolBarPanel);  // the ones not made yet accept when made
   for (qsizetype i = buttons.size() - 1; i >= 0; --i) {
     DragAcceptFiles(buttons[i], true);
   }
@@ -747,8 +779,7 @@ bool TMainWindowDlg::EntryButtonKey(TEntryButton* button, const QKeyEvent& key) 
     step = -1;
   }
   const int next = k + step;
-  const QList<TEntryButton*> buttons = EntryButtons();
-  if (step == 0 || next < 1 || next > buttons.size()) {
+  if (step == 0 || next < 1 || next > EntryCount()) {
     // The arrows stay in the strip; Tab goes on to the commands.
     return step != 0 && key.key() != Qt::Key_Tab && key.key() != Qt::Key_Backtab;
   }
@@ -760,7 +791,9 @@ bool TMainWindowDlg::EntryButtonKey(TEntryButton* button, const QKeyEvent& key) 
       MoveLeftSpeedButtonClick(this);
     }
   });
-  buttons[next - 1]->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  BuildEntryButtons(next);
+  StripButtons(ui_->MainToolBarPanel)[next - 1]->setFocus(step > 0 ? Qt::TabFocusReason
+                                                                   : Qt::BacktabFocusReason);
   return true;
 }
 

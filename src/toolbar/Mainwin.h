@@ -4,6 +4,7 @@
 #include "controls/Form3d.h"
 #include "toolbar/EntryButton.h"
 
+#include <QAccessible>
 #include <QWidget>
 
 #include <cstdint>
@@ -35,7 +36,7 @@ class MainWindowDlg;
 // the timer bar reach it only through its TToolBarHost.
 // Mainwin.cpp holds its creation, layout, paging and keys; its menu and what
 // its command handlers run are a TToolBarCommands (MainwinCommands.h).
-class TMainWindowDlg final : public TForm3D {
+class TMainWindowDlg final : public TForm3D, private QAccessible::ActivationObserver {
   Q_OBJECT
 
  public:
@@ -115,8 +116,11 @@ class TMainWindowDlg final : public TForm3D {
   TTimer* MainToolBarTimer() const { return mainToolBarTimer_; }
   TExecFile* RunExecFile() const;
 
-  // The entry buttons in the strip, first entry first.
-  QList<TEntryButton*> EntryButtons() const;
+  // The entry buttons in the strip, first entry first: every entry's, the
+  // ones not made yet made now (out of view, they stay hidden).
+  QList<TEntryButton*> EntryButtons();
+  // How many entries the strip holds, their buttons made or not.
+  int EntryCount() const;
 
   // What the dialogs, the mover and the timer bar may ask of the window.
   TToolBarHost& Host() { return host_; }
@@ -140,7 +144,12 @@ class TMainWindowDlg final : public TForm3D {
   std::vector<TEntryPlan> ReadEntryPlans(bool& damaged);
   void LayOutToolBar();
   void RemoveEntryButtons();
-  void CreateEntryButtons(const std::vector<TEntryPlan>& plans);
+  void CreateEntryButtons(std::vector<TEntryPlan> plans);
+  // Makes the buttons of the first `count` entries that have none yet, in
+  // entry order (the focus chain follows the order they are made in).
+  void BuildEntryButtons(qsizetype count);
+  void BuildEntryButton(TEntryPlan& plan);
+  void accessibilityActiveChanged(bool active) override;
   void BringEntriesIntoView();
   // One page: `step` as many times as the strip shows buttons.
   void PageBy(void (TMainWindowDlg::*step)(QObject*), QObject* sender);
@@ -161,7 +170,14 @@ class TMainWindowDlg final : public TForm3D {
   TToolBarCommands* commands_ = nullptr;
   TVisualApp* kelpdockApp_ = nullptr;
   int16_t iconsShown_ = 0;
-  int wheelRest_ = 0;  // wheel movement short of a whole step
+  // What the strip's buttons are made from, first entry first; the first
+  // built_ have their buttons. Making a button costs about as much as
+  // reading its entry, and most of a long strip is out of view, so a
+  // button is made when it comes into view or something asks for it.
+  std::vector<TEntryPlan> plans_;
+  qsizetype built_ = 0;
+  bool readerActive_ = false;  // as the last change of accessibility told
+  int wheelRest_ = 0;          // wheel movement short of a whole step
   bool startMinimized_ = false;
   bool created_ = false;
 };

@@ -7,6 +7,7 @@
 #include "support/DialogDriver.h"
 #include "support/ModalHelper.h"
 #include "support/TestRegistry.h"
+#include "toolbar/EntryButton.h"
 #include "toolbar/Mainwin.h"
 
 #include <QAction>
@@ -30,7 +31,8 @@ struct TDragFixture {
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
   }
-  QWidget* Button(int k) const { return window->EntryButtons()[k - 1]; }
+  // The buttons a user can reach: the ones made, never one made for the asking.
+  QWidget* Button(int k) const { return StripButtons(window->MainToolBarPanel()).at(k - 1); }
   QFrame* Mark() const { return window->findChild<QFrame*>(QStringLiteral("EntryMoveMark")); }
   // The middle of entry k's button, in the window's client coordinates.
   QPoint At(int k) const { return Button(k)->mapTo(window.get(), QPoint(24, 23)); }
@@ -101,6 +103,7 @@ class DragmoveTest : public QObject {
   void movingPastTheEndScrollsTheStrip() {
     TDragFixture fx(20);
     QCOMPARE(LastVisibleEntry, int16_t(8));
+    QCOMPARE(StripButtons(fx.window->MainToolBarPanel()).size(), 8);  // the rest is made as it scrolls in
     fx.Press(1);
     const QWidget* pedestal = fx.window->MainToolBarPedestal();
     const QPoint rightEnd = pedestal->mapTo(fx.window.get(), QPoint(pedestal->width() - 2, 23));

@@ -10,6 +10,7 @@
 #include "support/TestRegistry.h"
 #include "toolbar/Mainwin.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QTest>
 #include <QWheelEvent>
@@ -256,6 +257,69 @@ class MainwinLayoutTest : public QObject {
     // The picture is the one its entry names, as if read at once.
     QCOMPARE(buttons.at(11)->EntryIcon->Picture().toImage(),
              QPixmap::fromImage(ExtractIcon(dir.Path(QStringLiteral("PROG.EXE")), 12 % 16)).toImage());
+  }
+
+  // A button is made when it first comes into view, or when something asks
+  // for the strip's buttons: made late, each still stands in its place, in
+  // the focus order and the accessible tree as if made with the strip.
+  void buttonsAreMadeAsTheyAreNeeded() {
+    TProgramDir dir;
+    dir.WriteIni(dir.Entries(30));
+    TMainWindowDlg window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto made = [&] { return StripButtons(window.MainToolBarPanel()); };
+    QCOMPARE(made().size(), 8);
+    QCOMPARE(window.EntryCount(), 30);
+
+    window.MoveRightSpeedButtonClick(&window);
+    QCOMPARE(made().size(), 9);
+    QVERIFY(made().at(8)->isVisible());
+    window.activateWindow();
+    made().at(8)->setFocus();
+    QTest::keyClick(made().at(8), Qt::Key_Tab);  // onto a button not made yet
+    QCOMPARE(made().size(), 10);
+    QCOMPARE(QApplication::focusWidget(), made().at(9));
+    QCOMPARE(FirstVisibleEntry, int16_t(3));
+    window.FormKeyDown(Qt::Key_PageDown, Qt::NoModifier);
+    QCOMPARE(made().size(), 18);
+
+    const QList<TEntryButton*> buttons = window.EntryButtons();
+    QCOMPARE(buttons.size(), 30);
+    for (int n = 1; n <= 30; ++n) {
+      const TEntryButton* button = buttons.at(n - 1);
+      QCOMPARE(button->objectName(), QStringLiteral("AppSpeedButton%1").arg(n));
+      QCOMPARE(button->geometry(), QRect(48 * (n - 1), 0, 48, 46));
+      QCOMPARE(button->accessibleName(), QStringLiteral("Entry %1").arg(n));
+      QCOMPARE(button->isHidden(), n > LastVisibleEntry);
+    }
+    QList<TEntryButton*> focusOrder;
+    for (QWidget* w = window.nextInFocusChain(); w != &window; w = w->nextInFocusChain()) {
+      if (auto* button = qobject_cast<TEntryButton*>(w)) {
+        focusOrder << button;
+      }
+    }
+    QCOMPARE(focusOrder, buttons);
+
+    // A rebuild starts again from the buttons in view; with a screen reader
+    // about, every button is made at once.
+    window.RebuildToolBar(4);
+    QCOMPARE(made().size(), 8);
+    QAccessible::setActive(true);
+    QCOMPARE(made().size(), 30);
+    window.RebuildToolBar(4);
+    QCOMPARE(made().size(), 30);
+    QAccessible::setActive(false);
+    QAccessibleInterface* strip = QAccessible::queryAccessibleInterface(window.MainToolBarPanel());
+    QVERIFY(strip != nullptr);
+    QStringList names;
+    for (int i = 0; i < strip->childCount(); ++i) {
+      if (strip->child(i)->role() == QAccessible::Button) {
+        names << strip->child(i)->text(QAccessible::Name);
+      }
+    }
+    QCOMPARE(names.size(), 30);
+    QCOMPARE(names.constLast(), QStringLiteral("Entry 30"));
   }
 
   // The dialogs an entry needs run before the strip is touched: while the

@@ -6,7 +6,6 @@
 #include "platform/base/Text.h"
 
 #include <QByteArrayView>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -20,6 +19,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -712,8 +712,17 @@ int TIniFile::RemoveStaleTemporaries(int64_t minAgeSec) const {
   const QFileInfo info(target);
   const QString prefix = TemporaryPrefix(info);
   const QString dir = info.path();
-  const QStringList names =
-      QDir(dir).entryList({prefix + QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden | QDir::System);
+  // The folder may hold many other files (the programs beside the program):
+  // names are matched as bytes, and only ours are looked at more closely.
+  const QByteArray localPrefix = Local(prefix);
+  QStringList names;
+  if (DIR* entries = ::opendir(Local(dir).constData())) {
+    while (const dirent* entry = ::readdir(entries)) {
+      const QByteArrayView name(entry->d_name);
+      if (name.startsWith(localPrefix) && name.endsWith(".tmp")) names << QFile::decodeName(entry->d_name);
+    }
+    ::closedir(entries);
+  }
   struct timespec now {};
   ::clock_gettime(CLOCK_REALTIME, &now);
   int removed = 0;
