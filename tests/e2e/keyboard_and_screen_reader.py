@@ -59,15 +59,74 @@ class Session:
         self.processes.append(process)
         return process
 
+    def stop(self, process):
+        if process.poll() is None:
+            os.killpg(process.pid, signal.SIGTERM)
+            try:
+                process.wait(5)
+            except subprocess.TimeoutExpired:
+                os.killpg(process.pid, signal.SIGKILL)
+                process.wait(5)
+
     def close(self):
         for process in reversed(self.processes):
-            if process.poll() is None:
-                os.killpg(process.pid, signal.SIGTERM)
-                try:
-                    process.wait(5)
-                except subprocess.TimeoutExpired:
-                    os.killpg(process.pid, signal.SIGKILL)
-                    process.wait(5)
+            self.stop(process)
+
+
+def unix_sockets():
+    try:
+        with open("/proc/net/unix", encoding="ascii", errors="replace") as sockets:
+            return sockets.read().splitlines()
+    except OSError:
+        return []
+
+
+def display_free(number):
+    """No server of this number is seen: neither its lock file nor its socket,
+    nor its abstract socket, which is all that shows of a server whose /tmp is
+    another one (a client would reach that server instead of ours)."""
+    if os.path.exists("/tmp/.X%d-lock" % number) or os.path.exists("/tmp/.X11-unix/X%d" % number):
+        return False
+    abstract = " @/tmp/.X11-unix/X%d" % number
+    return not any(line.endswith(abstract) for line in unix_sockets())
+
+
+def owns_abstract_socket(pid, number):
+    """Whether the display's abstract socket is the server's own: one that
+    another server held first would take our clients."""
+    abstract = " @/tmp/.X11-unix/X%d" % number
+    inodes = [line.split()[6] for line in unix_sockets() if line.endswith(abstract) and len(line.split()) >= 7]
+    if not inodes:
+        return True  # no abstract sockets here: clients use the file
+    fds = "/proc/%d/fd" % pid
+    try:
+        links = [os.readlink(os.path.join(fds, fd)) for fd in os.listdir(fds)]
+    except OSError:
+        return False
+    return "socket:[%s]" % inodes[-1] in links
+
+
+def start_x_server(session, env):
+    """A private X server on a display number that no other server uses, as
+    the display name. -noreset: the server would otherwise start afresh when
+    its last client leaves and cut off whoever connects meanwhile."""
+    first = 200 + os.getpid() % 300
+    for number in range(first, first + 50):
+        if not display_free(number):
+            continue
+        read_end, write_end = os.pipe()
+        server = session.start(["Xvfb", ":%d" % number, "-displayfd", str(write_end), "-noreset",
+                                "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                               env, pass_fds=(write_end,), stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        # The number comes once the server accepts connections; the server
+        # ends at once when another one took the number meanwhile.
+        with os.fdopen(read_end) as display_number:
+            answer = display_number.readline().strip()
+        if answer == str(number) and owns_abstract_socket(server.pid, number):
+            return ":%d" % number
+        session.stop(server)
+    fail("the X server did not come up")
 
 
 def read_ini(path):
@@ -226,15 +285,7 @@ def run(root, bin_dir, session):
                 "XDG_CURRENT_DESKTOP": "X-Kdtest", "QT_QPA_PLATFORM": "xcb",
                 "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "LC_ALL": "C.UTF-8"})
 
-    read_end, write_end = os.pipe()
-    session.start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                  env, pass_fds=(write_end,), stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as display_number:
-        number = display_number.readline().strip()
-    if not number:
-        fail("the X server did not come up")
-    env["DISPLAY"] = ":" + number
+    env["DISPLAY"] = start_x_server(session, env)
 
     # The bus starts the accessibility services, which read the system's own
     # data folders (their settings schemas), not the test's.
