@@ -212,6 +212,11 @@ void ModifyAppEntry(int k, const TAppEntry& entry, bool useLibrary) {
   batch.Commit();
 }
 
+void RemoveAppIconLibrary(int k) {
+  if (IniFile == nullptr) return;
+  IniFile->DeleteKey(AppSectionName(k), kLibName);
+}
+
 void SetAppFileName(int k, const QString& path) {
   if (IniFile == nullptr) return;
   IniFile->WriteString(AppSectionName(k), kFileName, path);

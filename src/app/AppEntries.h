@@ -81,4 +81,6 @@ bool ReorderAppEntries(const QList<int>& order);
 // Rewrites caption, icon index, parameters and window style of entry k, and
 // when useLibrary also AppFileDefaultLibName := DefaultIconLibFileName.
 void ModifyAppEntry(int k, const TAppEntry& entry, bool useLibrary);
+// Entry k takes its icon from its own file again: its AppFileDefaultLibName goes.
+void RemoveAppIconLibrary(int k);
 void SetAppFileName(int k, const QString& path);

@@ -69,6 +69,7 @@ TText DriveLetters;
 
 TText EditAppFile;
 TText EditAppProgramFile;
+bool EditAppHasIconLib;
 int16_t EditAppIconIndex;
 TText EditAppCaption;
 TText EditAppCommandLine;
@@ -78,6 +79,7 @@ TText NewAppCaption;
 TText NewAppCommandLine;
 TText NewAppWindowStyle;
 TText NewAppFile;
+bool NewAppOwnIcon;
 TBoundedText<35> RemoveAppCaption;
 
 void InitSharedState() {
@@ -153,6 +155,7 @@ void InitSharedState() {
 
   EditAppFile = "";
   EditAppProgramFile = "";
+  EditAppHasIconLib = false;
   EditAppIconIndex = 0;
   EditAppCaption = "";
   EditAppCommandLine = "";
@@ -162,5 +165,6 @@ void InitSharedState() {
   NewAppCommandLine = "";
   NewAppWindowStyle = "";
   NewAppFile = "";
+  NewAppOwnIcon = false;
   RemoveAppCaption = "";
 }

@@ -97,6 +97,9 @@ extern TText EditAppFile;
 // of Modify shows; EditAppFile is where its icons come from, a library maybe.
 // Empty: the icon source is the program.
 extern TText EditAppProgramFile;
+// Whether the entry's icons come from an icon library of its own (its
+// AppFileDefaultLibName, which EditAppFile then names).
+extern bool EditAppHasIconLib;
 extern int16_t EditAppIconIndex;
 extern TText EditAppCaption;
 extern TText EditAppCommandLine;
@@ -108,6 +111,9 @@ extern TText NewAppWindowStyle;
 // The program the command-line box of Modify now names, when it no longer
 // begins with the program it showed; empty when the entry keeps its program file.
 extern TText NewAppFile;
+// The user switched the entry's library off: its icon comes from its own
+// program file again, and its AppFileDefaultLibName is to go.
+extern bool NewAppOwnIcon;
 
 // The caption shown by the removal confirmation.
 extern TBoundedText<35> RemoveAppCaption;

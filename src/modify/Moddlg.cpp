@@ -38,12 +38,23 @@ namespace {
 // never the icon library the entry's icons may come from.
 QString ShownProgram() { return EditAppProgramFile.isEmpty() ? EditAppFile.str() : EditAppProgramFile.str(); }
 
+// The entry's icons come from a library of its own, and the program whose
+// icons it may take again instead is known.
+bool HasOwnLibrary() { return EditAppHasIconLib && !EditAppProgramFile.isEmpty(); }
+
+// The file whose icons are the entry's own.
+QString OwnIconFile() { return HasOwnLibrary() ? EditAppProgramFile.str() : EditAppFile.str(); }
+
+// Whether the icons now offered are the program's rather than a library's.
+bool IconsFromProgram() { return !UseDefaultIconLib && (!HasOwnLibrary() || NewAppOwnIcon); }
+
 }  // namespace
 
 void TModNewAppDlg::FormCreate() {
   // Where the icons come from is decided anew for each opening: a library
   // chosen for the entry modified before must not reach this one.
   UseDefaultIconLib = false;
+  NewAppOwnIcon = false;
   ui_->NewAppIconListBox->SetFileName(EditAppFile);
   ui_->DefaultFileFilterComboBox->clear();
   ui_->DefaultFileFilterComboBox->addItem(DefaultIconLibFileName);
@@ -72,10 +83,13 @@ void TModNewAppDlg::FormActivate() {
     ui_->NewAppIconListBox->SetItemIndex(DefaultIconIndex);
     UseDefaultIconLib = true;
   }
-  // The check box says where the icons now come from.
-  ui_->UseDefaultIconLibCheckBox->setChecked(UseDefaultIconLib);
-  ui_->ChangeDefaultLib_Btn->setEnabled(UseDefaultIconLib);
-  ui_->DefaultFileFilterComboBox->setEnabled(UseDefaultIconLib);
+  // The check box says where the icons now come from: a library (the default
+  // one, or the entry's own), so that unchecking it can give the entry its
+  // own file's icons back.
+  const bool library = UseDefaultIconLib || HasOwnLibrary();
+  ui_->UseDefaultIconLibCheckBox->setChecked(library);
+  ui_->ChangeDefaultLib_Btn->setEnabled(library);
+  ui_->DefaultFileFilterComboBox->setEnabled(library);
 }
 
 void TModNewAppDlg::UseDefaultIconLibCheckBoxClick() {
@@ -86,11 +100,13 @@ void TModNewAppDlg::UseDefaultIconLibCheckBoxClick() {
     ui_->NewAppIconListBox->SetFileName(libraries->itemText(libraries->currentIndex()));
     ui_->NewAppIconListBox->SetItemIndex(0);
     UseDefaultIconLib = true;
+    NewAppOwnIcon = false;
   } else {
     ui_->ChangeDefaultLib_Btn->setEnabled(false);
     ui_->DefaultFileFilterComboBox->setEnabled(false);
     UseDefaultIconLib = false;
-    ui_->NewAppIconListBox->SetFileName(EditAppFile);
+    NewAppOwnIcon = HasOwnLibrary();
+    ui_->NewAppIconListBox->SetFileName(OwnIconFile());
   }
 }
 
@@ -124,6 +140,9 @@ void TModNewAppDlg::ChangeDefaultLib_BtnClick() {
   DefaultIconLibFileName = file;  // the setting changes at once, whatever the dialog's answer
   ui_->NewAppIconListBox->SetFileName(file);
   ui_->NewAppIconListBox->SetItemIndex(0);
+  // Its icons are the ones now offered, also in place of a library the entry had.
+  UseDefaultIconLib = true;
+  NewAppOwnIcon = false;
 }
 
 void TModNewAppDlg::Use_BtnClick() {
@@ -140,7 +159,18 @@ void TModNewAppDlg::Use_BtnClick() {
   NewAppCommandLine = box.Parameters;
   NewAppFile = box.FileChanged ? box.FileName : QString();
   NewAppWindowStyle = WindowStyleText(*ui_->AppWindowStyleComboBox);
-  if (box.FileChanged && !UseDefaultIconLib) {
+  if (NewAppOwnIcon && !box.FileChanged && ui_->NewAppIconListBox->Count() == 0) {
+    if (IconComesFromTheme(OwnIconFile())) {
+      // The theme's icon may be installed later; the library's is drawn meanwhile.
+      NewAppIconIndex = 0;
+    } else {
+      // The file has no icon to give: the entry keeps its library and icon
+      // rather than showing none.
+      NewAppOwnIcon = false;
+      NewAppIconIndex = EditAppIconIndex;
+    }
+  }
+  if (box.FileChanged && IconsFromProgram()) {
     // The icons offered were the old program's: take the new one's, or the
     // library's when it has none.
     const int count = ExtractIconCount(box.FileName);
@@ -157,6 +187,7 @@ void TModNewAppDlg::Use_BtnClick() {
 void TModNewAppDlg::Cancel_BtnClick() {
   done(QDialog::Rejected);
   UseDefaultIconLib = false;
+  NewAppOwnIcon = false;
   DialogChoice = 0;
 }
 
@@ -175,6 +206,7 @@ void ReadEntryForModify(int k) {
   TIniFile& ini = *IniFile;
   const QString library = ini.ReadString(section, QStringLiteral("AppFileDefaultLibName"), QString());
   EditAppProgramFile = ini.ReadString(section, QStringLiteral("AppFileName"), QString());
+  EditAppHasIconLib = !library.isEmpty();
   if (library.isEmpty()) {
     EditAppFile = ini.ReadString(section, QStringLiteral("AppFileName"), QString());
   } else {
@@ -194,6 +226,9 @@ void WriteModifiedEntry(int k) {
   changed.AppCommandLine = NewAppCommandLine;
   changed.AppWindowStyle = NewAppWindowStyle;
   ModifyAppEntry(k, changed, UseDefaultIconLib);
+  if (NewAppOwnIcon && !UseDefaultIconLib) {
+    RemoveAppIconLibrary(k);
+  }
   // The user named another program in the command-line box.
   if (!NewAppFile.isEmpty()) {
     SetAppFileName(k, NewAppFile);

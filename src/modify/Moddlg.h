@@ -12,11 +12,13 @@ class ModNewAppDlg;
 
 // Changes one entry. The caller fills EditAppFile (the entry's icon source
 // file), EditAppProgramFile (its program, shown in the command-line box),
+// EditAppHasIconLib (the icons come from a library of the entry's own),
 // EditAppCaption, EditAppCommandLine, EditAppWindowStyle and
 // EditAppIconIndex, shows the dialog, and reads back DialogChoice (1 Apply,
 // 0 Cancel), NewAppCaption, NewAppCommandLine, NewAppWindowStyle,
-// NewAppIconIndex, UseDefaultIconLib and NewAppFile (the entry's new program
-// file when the user named another one in the command-line box, else empty).
+// NewAppIconIndex, UseDefaultIconLib, NewAppOwnIcon (the entry's library is
+// switched off) and NewAppFile (the entry's new program file when the user
+// named another one in the command-line box, else empty).
 class TModNewAppDlg final : public QDialog {
   Q_OBJECT
 
@@ -50,8 +52,8 @@ void ModifyApplication(QWidget* owner);
 void ReadEntryForModify(int k);
 
 // Writes the Modify dialog's answers into entry k: caption, icon, parameters
-// and window style, and the program when the user named another one. The
-// caller commits (a batch) and rebuilds.
+// and window style, where its icon comes from, and the program when the user
+// named another one. The caller commits (a batch) and rebuilds.
 void WriteModifiedEntry(int k);
 
 // The window style a style box stands for, always one of its items: a word

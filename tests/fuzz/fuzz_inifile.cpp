@@ -127,6 +127,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         // A name that cannot be written as a header is refused.
       }
     }
+    // A deleted key reads as missing, and the writer reads its file as a fresh reader does.
+    if (!keys.front().isEmpty()) {
+      const QString gone = keys.front().front();
+      fresh.DeleteKey(names.front(), gone);
+      TIniFile after(path);
+      Check(after.ReadString(names.front(), gone, QStringLiteral("\x01missing")) ==
+                QStringLiteral("\x01missing"),
+            "a deleted key reads as missing");
+      for (const auto& [key, value] : fresh.ReadSectionValues(names.front()))
+        Check(after.ReadString(names.front(), key, {}) == value,
+              "after a deletion the writer reads its own file as a fresh reader does");
+    }
     fresh.EraseSection(names.front());
     Check(fresh.ReadSection(names.front()).isEmpty(), "an erased section lists nothing");
   }

@@ -165,6 +165,38 @@ class ModdlgTest : public QObject {
     QVERIFY(!UseDefaultIconLib);
   }
 
+  // An entry whose icons come from a library of its own opens with the box
+  // checked; unchecking it offers the program's own icons, checking it again
+  // the default library's.
+  void anEntrysOwnLibraryCanBeSwitchedOff() {
+    TProgramDir dir;
+    const QString program = dir.Program(QStringLiteral("MAIL.EXE"));
+    const QString own = dir.Program(QStringLiteral("OWN.DLL"));
+    DefaultIconLibFileName = kLibrary;
+    EditAppFile = own;
+    EditAppProgramFile = program;
+    EditAppHasIconLib = true;
+    EditAppIconIndex = 3;
+    QStringList listed;
+    OnNextModal([&](QWidget* modify) {
+      QVERIFY(Alternate(modify)->isChecked());
+      QVERIFY(Enabled(modify, "ChangeDefaultLib_Btn"));
+      listed << Icons(modify)->FileName() + u'#' + QString::number(Icons(modify)->ItemIndex());
+      for (int n = 0; n < 3; ++n) {
+        QTest::mouseClick(Alternate(modify), Qt::LeftButton, {}, QPoint(4, 8));
+        listed << Icons(modify)->FileName() + u'#' + QString::number(Icons(modify)->ItemIndex());
+      }
+      QVERIFY(!Alternate(modify)->isChecked());
+      QVERIFY(!Enabled(modify, "ChangeDefaultLib_Btn"));
+      ClickButton(modify, QStringLiteral("Use_Btn"));
+    });
+    ModifyApplication(nullptr);
+    QCOMPARE(listed, (QStringList{own + "#3", program + "#0", kLibrary + "#0", program + "#0"}));
+    QVERIFY(NewAppOwnIcon);
+    QVERIFY(!UseDefaultIconLib);
+    QCOMPARE(NewAppIconIndex, int16_t(0));
+  }
+
   void changeSetsTheLibraryAtOnceAndCancelKeepsIt() {
     TProgramDir dir;
     const QString other = dir.Program(QStringLiteral("OTHER.DLL"));

@@ -548,26 +548,51 @@ class OptionsTest final : public QObject {
     QCOMPARE(f.Value("Settings", "DefaultIconIndex"), QStringLiteral("4"));
   }
 
+  // The second entry takes its icons from a library of its own; the check
+  // box, clicked so many times, decides where they come from afterwards.
   void ModifiedEntryIsWrittenWithTheOptions_data() {
-    QTest::addColumn<bool>("useLibrary");
+    QTest::addColumn<QString>("programFile");  // the library's copy, a document, a script
+    QTest::addColumn<int>("clicks");
     QTest::addColumn<QString>("library");
-    QTest::newRow("keeps its library") << false << QStringLiteral("OLD.DLL");
-    QTest::newRow("takes the default library") << true << kLibrary;
+    QTest::addColumn<QString>("index");
+    QTest::newRow("left as it was, keeps its library") << "MAIL.EXE" << 0 << "OLD.DLL"
+                                                       << "3";
+    QTest::newRow("switched off, the program's own icon") << "MAIL.EXE" << 1 << "<missing>"
+                                                          << "0";
+    QTest::newRow("switched off and on, the default library") << "MAIL.EXE" << 2 << kLibrary << "0";
+    QTest::newRow("switched off, a file without icons keeps its library") << "notes.txt" << 1 << "OLD.DLL"
+                                                                          << "3";
+    // Its icon comes from the theme once that is installed.
+    QTest::newRow("switched off, a Linux program without a theme icon") << "kd-tool" << 1 << "<missing>"
+                                                                        << "0";
   }
   void ModifiedEntryIsWrittenWithTheOptions() {
-    QFETCH(bool, useLibrary);
+    QFETCH(QString, programFile);
+    QFETCH(int, clicks);
     QFETCH(QString, library);
+    QFETCH(QString, index);
     TOptionsFixture f(Settings({}));
     const QString old = f.dir.Program(QStringLiteral("OLD.DLL"));
     if (library == QLatin1String("OLD.DLL")) library = old;
+    QString program = f.dir.Program(programFile);
+    if (!programFile.endsWith(QLatin1String(".EXE"))) {
+      QFile text(program);
+      QVERIFY(text.open(QIODevice::WriteOnly | QIODevice::Truncate) && text.write("#!/bin/sh\n") == 10);
+      text.close();
+      QVERIFY(text.setPermissions(programFile == QLatin1String("kd-tool")
+                                      ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                      : QFile::ReadOwner | QFile::WriteOwner));
+    }
     const QByteArray entries =
         "[AppsInfo]\nTotalNumber=2\n[App1]\nAppCaption=One\nAppFileName=" + kLibrary.toUtf8() +
-        "\n[App2]\nAppCaption=Two\nAppFileName=" + kLibrary.toUtf8() +
-        "\nAppFileDefaultLibName=" + old.toUtf8() + "\nAppFileIconIndex=3\nAppCommandLine= -fg red\n";
+        "\n[App2]\n; chosen by hand\nAppCaption=Two\nAppFileName=" + program.toUtf8() +
+        "\nAppFileDefaultLibName=" + old.toUtf8() +
+        "\nAppFileIconIndex=3\nAppCommandLine= -fg red\nAppCommPort=COM2\n";
     f.dir.WriteIni(Settings({}) + entries);
     LoadPreferences();
     QString edited;
     QString shown;
+    bool checkedAtFirst = false;
     RunDialog([&](QWidget* dialog) {
       auto* list = Find<QListWidget>(dialog, "AppIconListBox");
       QCOMPARE(list->count(), 2);
@@ -577,7 +602,8 @@ class OptionsTest final : public QObject {
         TypeInto(modify, QStringLiteral("NewAppCaptionText"), QStringLiteral("Second"));
         shown = Find<QLineEdit>(modify, "CommandLineEdit")->text();
         auto* alternate = Find<QCheckBox>(modify, "UseDefaultIconLibCheckBox");
-        if (alternate->isChecked() != useLibrary) alternate->click();
+        checkedAtFirst = alternate->isChecked();
+        for (int n = 0; n < clicks; ++n) alternate->click();
         ClickButton(modify, QStringLiteral("Use_Btn"));
       });
       ClickButton(dialog, QStringLiteral("ChangeAppIcon"));
@@ -586,13 +612,18 @@ class OptionsTest final : public QObject {
       PressKey(dialog, Qt::Key_Return);
       QCOMPARE(list->item(1)->text(), QStringLiteral("Second"));
     });
-    QCOMPARE(edited, old);  // the icons come from the entry's library
+    QCOMPARE(edited, old);    // the icons come from the entry's library
+    QVERIFY(checkedAtFirst);  // and the box says so
     // The box shows the program, not the library; left as it was, it changes neither.
-    QCOMPARE(shown, kLibrary + QStringLiteral(" -fg red"));
-    QCOMPARE(f.Value("App2", "AppFileName"), kLibrary);
-    QCOMPARE(f.Value("App2", "AppCommandLine"), QStringLiteral(" -fg red"));
-    QCOMPARE(f.Value("App2", "AppCaption"), QStringLiteral("Second"));
+    QCOMPARE(shown, program + QStringLiteral(" -fg red"));
     QCOMPARE(f.Value("App2", "AppFileDefaultLibName"), library);
+    QCOMPARE(f.Value("App2", "AppFileIconIndex"), index);
+    QCOMPARE(f.Value("App2", "AppCaption"), QStringLiteral("Second"));
+    // Everything else the section holds stays.
+    QCOMPARE(f.Value("App2", "AppFileName"), program);
+    QCOMPARE(f.Value("App2", "AppCommandLine"), QStringLiteral(" -fg red"));
+    QCOMPARE(f.Value("App2", "AppCommPort"), QStringLiteral("COM2"));
+    QVERIFY(f.dir.IniText().contains("[App2]\n; chosen by hand\nAppCaption=Second\n"));
     QCOMPARE(f.Value("App1", "AppCaption"), QStringLiteral("One"));
   }
 

@@ -556,6 +556,22 @@ void TIniFile::WriteBool(const QString& section, const QString& ident, bool valu
   WriteString(section, ident, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
+void TIniFile::DeleteKey(const QString& section, const QString& ident) {
+  TIniBatch batch(*this);
+  if (unreadable_) throw EPlatformError(ErrorText(fileName_));
+  const QByteArray keyName = RequestName(ident);
+  const int s = keyName.isEmpty() ? -1 : SectionIndex(section);
+  if (s >= 0) {
+    Section& found = sections_[size_t(s)];
+    const uint32_t hash = FoldHash(keyName);
+    for (int k = FindKey(found, keyName, hash); k >= 0; k = FindKey(found, keyName, hash)) {
+      found.items.erase(found.items.begin() + k);
+      batchChanged_ = true;
+    }
+  }
+  batch.Commit();
+}
+
 void TIniFile::EraseSection(const QString& section) {
   TIniBatch batch(*this);
   if (unreadable_) throw EPlatformError(ErrorText(fileName_));

@@ -57,6 +57,9 @@ class TIniFile {
   // Any non-zero integer is true; written as "1" or "0".
   bool ReadBool(const QString& section, const QString& ident, bool defaultValue);
   void WriteBool(const QString& section, const QString& ident, bool value);
+  // Removes the key from the section that counts (the first of that name),
+  // with any later lines of the same name, so that it then reads as missing.
+  void DeleteKey(const QString& section, const QString& ident);
   // Removes every section of that name with all its lines.
   void EraseSection(const QString& section);
   // Renames sections all at once, so the pairs may swap names: the section

@@ -400,6 +400,44 @@ class IniFileTest : public QObject {
     QCOMPARE(Get(Path()), QByteArray("; head\n[T]\nB=2\n\n[V]\nE=5\n"));
   }
 
+  // Only the key's lines go, every one of its name in the section that
+  // counts (so that no later duplicate starts to count); comments, other
+  // keys, other sections of the same name and line ends stay as they were.
+  void deleteKey_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("between others") << QByteArray("[S]\n; c\nA=1\nK=x\nB=2\n\n[T]\nK=y\n")
+                                    << QByteArray("[S]\n; c\nA=1\nB=2\n\n[T]\nK=y\n");
+    QTest::newRow("any case, with its duplicates")
+        << QByteArray("[s]\n k =1\nA=1\nK=2\n[S]\nK=3\n") << QByteArray("[s]\nA=1\n[S]\nK=3\n");
+    QTest::newRow("last line without a line end")
+        << QByteArray("[S]\r\nA=1\r\nK=x") << QByteArray("[S]\r\nA=1\r\n");
+    QTest::newRow("the section's only key") << QByteArray("[S]\nK=\n[T]\n") << QByteArray("[S]\n[T]\n");
+  }
+  void deleteKey() {
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    Put(Path(), before);
+    TIniFile ini(Path());
+    ini.DeleteKey(QStringLiteral("S"), QStringLiteral("K"));
+    QCOMPARE(Get(Path()), after);
+    QCOMPARE(TIniFile(Path()).ReadString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("none")),
+             QStringLiteral("none"));
+  }
+
+  void deletingWhatIsNotThereLeavesTheFileAlone() {
+    Put(Path(), "[S]\nA=1\n");
+    TIniFile ini(Path());
+    ini.DeleteKey(QStringLiteral("S"), QStringLiteral("K"));
+    ini.DeleteKey(QStringLiteral("T"), QStringLiteral("A"));
+    ini.DeleteKey(QString(), QString());
+    QCOMPARE(ini.ReplaceCount(), uint64_t(0));
+    QFile::remove(Path());
+    TIniFile none(Path());
+    none.DeleteKey(QStringLiteral("S"), QStringLiteral("A"));
+    QVERIFY(!QFile::exists(Path()));
+  }
+
   // Names are swapped at once; a header keeps its spacing and what follows
   // it; a section left under one of the names goes.
   void renameSections() {
