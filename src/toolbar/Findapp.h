@@ -2,7 +2,6 @@
 
 #include <QDialog>
 
-#include <cstdint>
 #include <memory>
 
 namespace Ui {
@@ -12,11 +11,8 @@ class CantLocateAppDlg;
 // The prompt for an entry whose program file is not where the entry says:
 // search the drives for it (Yes), remove the entry, or end the program. The
 // answer is left in DialogChoice: 1 a replacement is in CurrentAppFile, 0
-// remove the entry, -1 end the program, kKeepEntry (a cancelled search) leave
-// the entry as it is.
-// The answer that leaves the entry as it is: the user cancelled the search.
-constexpr int16_t kKeepEntry = 2;
-
+// remove the entry, -1 end the program, kKeepEntry (Scanapp.h: a cancelled
+// search) leave the entry as it is.
 class TCantLocateAppDlg final : public QDialog {
   Q_OBJECT
 

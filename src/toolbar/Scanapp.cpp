@@ -10,7 +10,6 @@
 #include "platform/forms/Guard.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/system/FileSearch.h"
-#include "toolbar/Findapp.h"
 #include "toolbar/OPSYSTM.h"
 #include "toolbar/Shortcut.h"
 

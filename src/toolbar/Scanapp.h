@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+#include <cstdint>
 #include <memory>
 #include <thread>
 
@@ -13,11 +14,14 @@ namespace Ui {
 class FoundAppDlg;
 }
 
+// The answer that leaves the entry as it is: the user cancelled the search.
+constexpr int16_t kKeepEntry = 2;
+
 // The search for a missing program: the usable drives are searched in order
 // for files named like SearchAppFile, stopping after the first drive with a
 // match; the user picks one. DialogChoice: 1 with the pick in CurrentAppFile,
-// 0 when nothing was found or the user closed the dialog, kKeepEntry
-// (Findapp.h) when the user cancelled.
+// 0 when nothing was found or the user closed the dialog, kKeepEntry when the
+// user cancelled.
 //
 // The drives are walked beside the user interface, so the dialog keeps
 // painting, shows the folder being searched and the files found so far, and

@@ -1,7 +1,6 @@
 #include "platform/forms/WinHelp.h"
 
 #include "platform/base/Seam.h"
-#include "platform/forms/Application.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/MessageBox.h"
 
