@@ -783,18 +783,22 @@ bool TMainWindowDlg::EntryButtonKey(TEntryButton* button, const QKeyEvent& key) 
     // The arrows stay in the strip; Tab goes on to the commands.
     return step != 0 && key.key() != Qt::Key_Tab && key.key() != Qt::Key_Backtab;
   }
-  RunGuarded([&] {
-    while (next > LastVisibleEntry && LastVisibleEntry < TotalNumber) {
-      MoveRightSpeedButtonClick(this);
-    }
-    while (next < FirstVisibleEntry && FirstVisibleEntry > 1) {
-      MoveLeftSpeedButtonClick(this);
-    }
-  });
+  ScrollEntryIntoView(next);
   BuildEntryButtons(next);
   StripButtons(ui_->MainToolBarPanel)[next - 1]->setFocus(step > 0 ? Qt::TabFocusReason
                                                                    : Qt::BacktabFocusReason);
   return true;
+}
+
+void TMainWindowDlg::ScrollEntryIntoView(int k) {
+  RunGuarded([&] {
+    while (k > LastVisibleEntry && LastVisibleEntry < TotalNumber) {
+      MoveRightSpeedButtonClick(this);
+    }
+    while (k < FirstVisibleEntry && FirstVisibleEntry > 1) {
+      MoveLeftSpeedButtonClick(this);
+    }
+  });
 }
 
 void TMainWindowDlg::showEvent(QShowEvent* event) {
@@ -818,6 +822,17 @@ bool TMainWindowDlg::eventFilter(QObject* watched, QEvent* event) {
     RunGuarded([&] { MainToolBarPanelMouseWheel(delta); });
     event->accept();
     return true;
+  }
+  if (event->type() == QEvent::FocusIn) {
+    // A focus set from outside (a screen reader's focus action, say) lands
+    // on a button that may be out of view: the strip follows it, as it does
+    // for the focus keys. The focus a window gives back on activation, or
+    // Qt moves on when a button goes, leaves the strip where it is.
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (auto* button = qobject_cast<TEntryButton*>(watched);
+        button != nullptr && (reason == Qt::OtherFocusReason || reason == Qt::ShortcutFocusReason)) {
+      ScrollEntryIntoView(button->x() / kPitch + 1);
+    }
   }
   if (event->type() == QEvent::KeyPress) {
     if (auto* button = qobject_cast<TEntryButton*>(watched);

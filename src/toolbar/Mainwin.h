@@ -161,6 +161,8 @@ class TMainWindowDlg final : public TForm3D, private QAccessible::ActivationObse
   // Return and Enter on an entry button, and the focus keys that would leave
   // the strip in view; true when the key was taken.
   bool EntryButtonKey(TEntryButton* button, const QKeyEvent& key);
+  // Scrolls the strip until entry k is in view.
+  void ScrollEntryIntoView(int k);
   void FillInHost();
 
   std::unique_ptr<Ui::MainWindowDlg> ui_;

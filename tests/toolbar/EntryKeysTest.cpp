@@ -2,10 +2,12 @@
 #include "ToolbarFixture.h"
 #include "app/SharedState.h"
 #include "platform/base/Seam.h"
+#include "platform/forms/SpeedButton.h"
 #include "support/TestRegistry.h"
 #include "toolbar/EntryButton.h"
 #include "toolbar/Mainwin.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QMenu>
 #include <QTest>
@@ -80,6 +82,60 @@ class EntryKeysTest : public QObject {
     QTest::keyClick(fx.Button(2), Qt::Key_Left);
     QCOMPARE(focusedEntry(), 1);
     QCOMPARE(FirstVisibleEntry, int16_t(1));
+  }
+
+  // Whatever else gives a button out of view the focus scrolls the strip to
+  // it: a screen reader's focus action (also on a button never shown yet),
+  // or the program. The focus a window gives back when it is activated again
+  // leaves the strip where the user scrolled it.
+  void theFocusFromElsewhereBringsItsEntryIntoView_data() {
+    QTest::addColumn<int>("scrolls");  // right arrow clicks first
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<QString>("by");
+    QTest::addColumn<int>("first");  // FirstVisibleEntry afterwards
+    QTest::newRow("screen reader, a button not shown yet") << 0 << 5 << "reader" << 3;
+    QTest::newRow("screen reader, a button scrolled past") << 2 << 1 << "reader" << 1;
+    QTest::newRow("screen reader, a button in view") << 1 << 3 << "reader" << 2;
+    QTest::newRow("the program, a button scrolled past") << 2 << 1 << "program" << 1;
+    QTest::newRow("the window given back its focus") << 2 << 1 << "window" << 3;
+  }
+  void theFocusFromElsewhereBringsItsEntryIntoView() {
+    QFETCH(int, scrolls);
+    QFETCH(int, entry);
+    QFETCH(QString, by);
+    QFETCH(int, first);
+    TKeysFixture fx;
+    fx.owned->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(fx.owned.get()));
+    TEntryButton* button = fx.Button(entry);
+    if (by == QLatin1String("window")) {
+      button->setFocus(Qt::MouseFocusReason);  // clicked while in view
+    }
+    for (int n = 0; n < scrolls; ++n) {
+      fx.owned->MoveRightSpeedButton()->Click();
+    }
+    if (by == QLatin1String("reader")) {
+      QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+      QVERIFY(accessible != nullptr && accessible->actionInterface() != nullptr);
+      QVERIFY(accessible->actionInterface()->actionNames().contains(
+          QAccessibleActionInterface::setFocusAction()));
+      accessible->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+    } else if (by == QLatin1String("program")) {
+      button->setFocus();
+    } else {
+      button->clearFocus();
+      button->setFocus(Qt::ActiveWindowFocusReason);
+    }
+    QCOMPARE(QApplication::focusWidget(), button);
+    QCOMPARE(FirstVisibleEntry, int16_t(first));
+    QCOMPARE(LastVisibleEntry, int16_t(first + 2));
+    if (by != QLatin1String("window")) {
+      QVERIFY(button->isVisible());
+      // On screen: inside the strip's part that the window shows.
+      const QRect shown(button->mapTo(fx.owned.get(), QPoint()), button->size());
+      QVERIFY(shown.left() >= 0);
+      QVERIFY(shown.right() < fx.owned->MoveLeftSpeedButton()->mapTo(fx.owned.get(), QPoint()).x());
+    }
   }
 
   // Shift+F10 opens the menu of the focused button, as the menu key does.
