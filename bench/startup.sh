@@ -71,7 +71,9 @@ bench_platform offscreen
 
 if command -v Xvfb >/dev/null; then
   exec {fd}<> <(:)
-  Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp 2>/dev/null &
+  # -noreset: as on a desktop, where other clients keep the server up, no run
+  # waits for the server to reset after the one before it.
+  Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp -noreset 2>/dev/null &
   xvfb_pid=$!
   read -r -t 20 -u "$fd" display || display=
   if [ -n "$display" ]; then

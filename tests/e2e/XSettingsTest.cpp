@@ -56,6 +56,10 @@ class XSettingsTest : public QObject {
 
     const QByteArray read = ReadXSettings(display);
     QCOMPARE(read, bytes);
+    // Over a connection already made, as at start over Qt's, the same, and
+    // nothing is left behind on it.
+    QCOMPARE(ReadXSettings(c, screenNumber), bytes);
+    QCOMPARE(xcb_poll_for_event(c), nullptr);
     QCOMPARE(XSettingsIconThemeName(read), QStringLiteral("kdfix-x"));
     xcb_disconnect(c);
     QCOMPARE(ReadXSettings(QStringLiteral(":999")), QByteArray());  // no such display

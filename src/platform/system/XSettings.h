@@ -13,6 +13,11 @@
 // runs. `display` is named as DISPLAY names it.
 QByteArray ReadXSettings(const QString& display);
 
+struct xcb_connection_t;
+
+// The same over a connection already made (Qt's own, at start), for `screen`.
+QByteArray ReadXSettings(xcb_connection_t* connection, int screen);
+
 // Sets the icon theme up as the desktop publishes it (SetUpIconTheme), with
 // the X settings daemon's name when the program runs on an X display.
 void UseDesktopIconTheme();
