@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <charconv>
 #include <vector>
 
 namespace {
@@ -33,7 +34,18 @@ bool IsAppSectionName(const QString& name) {
 
 }  // namespace
 
-QString AppSectionName(int k) { return QStringLiteral("App") + QString::number(k); }
+QString AppSectionName(int k) {
+  // Made in one piece: a remove or a reorder names every section twice.
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, k).ptr;
+  QString name(3 + (end - digits), Qt::Uninitialized);
+  QChar* out = name.data();
+  *out++ = u'A';
+  *out++ = u'p';
+  *out++ = u'p';
+  for (const char* d = digits; d != end; ++d) *out++ = QLatin1Char(*d);
+  return name;
+}
 
 QString IconLibraryInUse(const QString& stored) {
   const QString name = ExtractFileName(stored);

@@ -135,8 +135,12 @@ QByteArray RequestName(const QString& name) {
   const qsizetype n = name.size();
   if (n > 0 && n <= kNameBound && name.front() != u' ' && name.front() != u'\t' && name.back() != u' ' &&
       name.back() != u'\t' &&
-      std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x80 && !BreaksLine(c); }))
-    return name.toLatin1();
+      std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x80 && !BreaksLine(c); })) {
+    QByteArray ascii(n, Qt::Uninitialized);
+    char* out = ascii.data();
+    for (QChar c : name) *out++ = char(c.unicode());
+    return ascii;
+  }
   const QByteArray bytes = Trim(Flatten(name).toUtf8()).toByteArray();
   const QString cut = CutText(Decode(bytes), kNameBound);
   return Trim(cut.toUtf8()).toByteArray();
@@ -593,46 +597,79 @@ void TIniFile::EraseSection(const QString& section) {
 void TIniFile::RenameSections(const QList<QPair<QString, QString>>& renames) {
   TIniBatch batch(*this);
   if (unreadable_) throw EPlatformError(ErrorText(fileName_));
+  // Every section by the hash of its folded name, in file order within one
+  // hash, so a lookup finds the first of a name as FindSection does: a
+  // reorder renames every section, and one pass keeps that linear.
+  std::vector<std::pair<uint32_t, int>> byHash;
+  byHash.reserve(sections_.size());
+  for (size_t i = 1; i < sections_.size(); ++i) byHash.emplace_back(sections_[i].items.front().hash, int(i));
+  std::sort(byHash.begin(), byHash.end());
+  const auto findSection = [&](QByteArrayView name, uint32_t hash) {
+    auto it = std::lower_bound(byHash.begin(), byHash.end(), std::pair<uint32_t, int>(hash, 0));
+    for (; it != byHash.end() && it->first == hash; ++it) {
+      const Item& header = sections_[size_t(it->second)].items.front();
+      if (SameName(ItemName(header.bytes, header.eolLength), name)) return it->second;
+    }
+    return -1;
+  };
   struct Rename {
     int index;
     QByteArray to;
   };
   std::vector<Rename> found;
-  std::vector<std::pair<QByteArray, uint32_t>> names;
+  std::vector<std::pair<uint32_t, QByteArray>> names;
+  found.reserve(size_t(renames.size()));
+  names.reserve(2 * size_t(renames.size()));
   for (const auto& [from, to] : renames) {
     const QByteArray fromName = RequestName(from);
     const QByteArray toName = RequestName(to);
     if (fromName.isEmpty() || toName.isEmpty()) continue;
     if (!SectionNameWritable(toName)) throw EPlatformError(ErrorText(fileName_));
     const uint32_t fromHash = FoldHash(fromName);
-    const int s = FindSection(fromName, fromHash);
+    const int s = findSection(fromName, fromHash);
     if (s >= 0) found.push_back({s, toName});
-    names.emplace_back(fromName, fromHash);
-    names.emplace_back(toName, FoldHash(toName));
+    names.emplace_back(fromHash, fromName);
+    names.emplace_back(FoldHash(toName), toName);
   }
+  std::vector<bool> renamed(sections_.size(), false);
   for (const Rename& r : found) {
     Item& header = sections_[size_t(r.index)].items.front();
     const QByteArrayView name = ItemName(header.bytes, header.eolLength);
     const qsizetype at = name.data() - header.bytes.constData();
-    QByteArray bytes = header.bytes.first(at);
-    bytes.append(r.to).append(QByteArrayView(header.bytes).sliced(at + name.size()));
+    const QByteArrayView rest = QByteArrayView(header.bytes).sliced(at + name.size());
+    QByteArray bytes(at + r.to.size() + rest.size(), Qt::Uninitialized);
+    char* out = bytes.data();
+    std::memcpy(out, header.bytes.constData(), size_t(at));
+    std::memcpy(out + at, r.to.constData(), size_t(r.to.size()));
+    std::memcpy(out + at + r.to.size(), rest.data(), size_t(rest.size()));
     header.bytes = bytes;
     header.hash = FoldHash(r.to);
+    renamed[size_t(r.index)] = true;
     batchChanged_ = true;
   }
   // What is left under one of the names would hide a renamed section or
   // stand in for one that was not there.
-  for (size_t i = sections_.size(); i-- > 1;) {
-    if (std::any_of(found.begin(), found.end(), [i](const Rename& r) { return size_t(r.index) == i; }))
-      continue;
-    const Item& header = sections_[i].items.front();
+  std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  const auto named = [&](const Section& section) {
+    const Item& header = section.items.front();
+    auto it = std::lower_bound(names.begin(), names.end(), header.hash,
+                               [](const auto& n, uint32_t hash) { return n.first < hash; });
+    if (it == names.end() || it->first != header.hash) return false;
     const QByteArrayView name = ItemName(header.bytes, header.eolLength);
-    if (std::any_of(names.begin(), names.end(),
-                    [&](const auto& n) { return n.second == header.hash && SameName(n.first, name); })) {
-      sections_.erase(sections_.begin() + qsizetype(i));
+    for (; it != names.end() && it->first == header.hash; ++it)
+      if (SameName(it->second, name)) return true;
+    return false;
+  };
+  size_t kept = 1;
+  for (size_t i = 1; i < sections_.size(); ++i) {
+    if (!renamed[i] && named(sections_[i])) {
       batchChanged_ = true;
+      continue;
     }
+    if (kept != i) sections_[kept] = std::move(sections_[i]);
+    ++kept;
   }
+  sections_.resize(kept);
   cachedSectionIndex_ = -1;
   batch.Commit();
 }
@@ -741,10 +778,14 @@ QByteArray TIniFile::Serialize() const {
   qsizetype total = 0;
   for (const Section& section : sections_)
     for (const Item& item : section.items) total += item.bytes.size();
-  QByteArray out;
-  out.reserve(total);
+  // Copied into place: an append per line costs more than the copy itself.
+  QByteArray out(total, Qt::Uninitialized);
+  char* at = out.data();
   for (const Section& section : sections_)
-    for (const Item& item : section.items) out.append(item.bytes);
+    for (const Item& item : section.items) {
+      std::memcpy(at, item.bytes.constData(), size_t(item.bytes.size()));
+      at += item.bytes.size();
+    }
   return out;
 }
 
