@@ -4,6 +4,7 @@
 #include "platform/files/IniFile.h"
 
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <charconv>
@@ -60,11 +61,15 @@ QString IconLibraryInUse(const QString& stored) {
 void CorrectStoredIconLibraries() {
   if (IniFile == nullptr) return;
   const int16_t n = ReadTotalNumber();
+  // Entries mostly share one library (or none): each stored name is looked
+  // up on disk once per pass, not once per entry.
+  QHash<QString, QString> inUseOf;
   for (int k = 1; k <= n; ++k) {
     const QString section = AppSectionName(k);
     const QString stored = IniFile->ReadString(section, kLibName, QString());
-    const QString inUse = IconLibraryInUse(stored);
-    if (inUse != stored) IniFile->WriteString(section, kLibName, inUse);
+    auto found = inUseOf.constFind(stored);
+    if (found == inUseOf.cend()) found = inUseOf.insert(stored, IconLibraryInUse(stored));
+    if (*found != stored) IniFile->WriteString(section, kLibName, *found);
   }
 }
 

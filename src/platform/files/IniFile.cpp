@@ -298,7 +298,7 @@ void TIniFile::Load() {
 }
 
 void TIniFile::Parse() {
-  cachedSectionIndex_ = -1;
+  SectionsChanged();
   sections_.clear();
   sections_.emplace_back();
   eol_ = QByteArrayLiteral("\n");
@@ -354,11 +354,27 @@ QByteArrayView TIniFile::ValueOf(const Item& item) {
 }
 
 int TIniFile::FindSection(QByteArrayView name, uint32_t hash) const {
-  for (size_t i = 1; i < sections_.size(); ++i) {
-    const Item& header = sections_[i].items.front();
-    if (header.hash == hash && SameName(ItemName(header.bytes, header.eolLength), name)) return int(i);
+  if (!sectionsByHashValid_) {
+    sectionsByHash_.clear();
+    sectionsByHash_.reserve(sections_.size());
+    for (size_t i = 1; i < sections_.size(); ++i)
+      sectionsByHash_.emplace_back(sections_[i].items.front().hash, int(i));
+    // Within one hash in file order, so that the first of a name is found.
+    std::sort(sectionsByHash_.begin(), sectionsByHash_.end());
+    sectionsByHashValid_ = true;
+  }
+  auto it =
+      std::lower_bound(sectionsByHash_.begin(), sectionsByHash_.end(), std::pair<uint32_t, int>(hash, 0));
+  for (; it != sectionsByHash_.end() && it->first == hash; ++it) {
+    const Item& header = sections_[size_t(it->second)].items.front();
+    if (SameName(ItemName(header.bytes, header.eolLength), name)) return it->second;
   }
   return -1;
+}
+
+void TIniFile::SectionsChanged() {
+  cachedSectionIndex_ = -1;
+  sectionsByHashValid_ = false;
 }
 
 int TIniFile::FindKey(const Section& section, QByteArrayView name, uint32_t hash) const {
@@ -524,6 +540,7 @@ void TIniFile::WriteString(const QString& section, const QString& ident, const Q
     line.bytes = KeyLine(keyName, bytesValue, eol_, true);
     fresh.items.push_back(std::move(line));
     sections_.push_back(std::move(fresh));
+    SectionsChanged();
     batchChanged_ = true;
   } else {
     std::vector<Item>& items = sections_[size_t(s)].items;
@@ -586,7 +603,7 @@ void TIniFile::EraseSection(const QString& section) {
       const Item& header = sections_[i].items.front();
       if (header.hash == hash && SameName(ItemName(header.bytes, header.eolLength), name)) {
         sections_.erase(sections_.begin() + qsizetype(i));
-        cachedSectionIndex_ = -1;
+        SectionsChanged();
         batchChanged_ = true;
       }
     }
@@ -597,21 +614,6 @@ void TIniFile::EraseSection(const QString& section) {
 void TIniFile::RenameSections(const QList<QPair<QString, QString>>& renames) {
   TIniBatch batch(*this);
   if (unreadable_) throw EPlatformError(ErrorText(fileName_));
-  // Every section by the hash of its folded name, in file order within one
-  // hash, so a lookup finds the first of a name as FindSection does: a
-  // reorder renames every section, and one pass keeps that linear.
-  std::vector<std::pair<uint32_t, int>> byHash;
-  byHash.reserve(sections_.size());
-  for (size_t i = 1; i < sections_.size(); ++i) byHash.emplace_back(sections_[i].items.front().hash, int(i));
-  std::sort(byHash.begin(), byHash.end());
-  const auto findSection = [&](QByteArrayView name, uint32_t hash) {
-    auto it = std::lower_bound(byHash.begin(), byHash.end(), std::pair<uint32_t, int>(hash, 0));
-    for (; it != byHash.end() && it->first == hash; ++it) {
-      const Item& header = sections_[size_t(it->second)].items.front();
-      if (SameName(ItemName(header.bytes, header.eolLength), name)) return it->second;
-    }
-    return -1;
-  };
   struct Rename {
     int index;
     QByteArray to;
@@ -626,7 +628,7 @@ void TIniFile::RenameSections(const QList<QPair<QString, QString>>& renames) {
     if (fromName.isEmpty() || toName.isEmpty()) continue;
     if (!SectionNameWritable(toName)) throw EPlatformError(ErrorText(fileName_));
     const uint32_t fromHash = FoldHash(fromName);
-    const int s = findSection(fromName, fromHash);
+    const int s = FindSection(fromName, fromHash);
     if (s >= 0) found.push_back({s, toName});
     names.emplace_back(fromHash, fromName);
     names.emplace_back(FoldHash(toName), toName);
@@ -670,7 +672,7 @@ void TIniFile::RenameSections(const QList<QPair<QString, QString>>& renames) {
     ++kept;
   }
   sections_.resize(kept);
-  cachedSectionIndex_ = -1;
+  SectionsChanged();
   batch.Commit();
 }
 
