@@ -617,6 +617,7 @@ void TIniFile::RenameSections(const QList<QPair<QString, QString>>& renames) {
   struct Rename {
     int index;
     QByteArray to;
+    uint32_t toHash;
   };
   std::vector<Rename> found;
   std::vector<std::pair<uint32_t, QByteArray>> names;
@@ -628,10 +629,11 @@ void TIniFile::RenameSections(const QList<QPair<QString, QString>>& renames) {
     if (fromName.isEmpty() || toName.isEmpty()) continue;
     if (!SectionNameWritable(toName)) throw EPlatformError(ErrorText(fileName_));
     const uint32_t fromHash = FoldHash(fromName);
+    const uint32_t toHash = FoldHash(toName);
     const int s = FindSection(fromName, fromHash);
-    if (s >= 0) found.push_back({s, toName});
+    if (s >= 0) found.push_back({s, toName, toHash});
     names.emplace_back(fromHash, fromName);
-    names.emplace_back(FoldHash(toName), toName);
+    names.emplace_back(toHash, toName);
   }
   std::vector<bool> renamed(sections_.size(), false);
   for (const Rename& r : found) {
@@ -645,7 +647,7 @@ void TIniFile::RenameSections(const QList<QPair<QString, QString>>& renames) {
     std::memcpy(out + at, r.to.constData(), size_t(r.to.size()));
     std::memcpy(out + at + r.to.size(), rest.data(), size_t(rest.size()));
     header.bytes = bytes;
-    header.hash = FoldHash(r.to);
+    header.hash = r.toHash;
     renamed[size_t(r.index)] = true;
     batchChanged_ = true;
   }
