@@ -90,7 +90,12 @@ struct TPortProbe::TImpl {
 
   void WatchLockDirs() {
     LastDirWatch = NowMsec();
-    Watch.WatchLockDirs(Opt.LockDirs);
+    if (Watch.WatchLockDirs(Opt.LockDirs)) {
+      // A directory watched only now may hold lock files already.
+      for (TDevice& d : Devices) {
+        d.LocksDirty = true;
+      }
+    }
   }
 
   static void MarkOpenStale(TDevice& d) {
@@ -263,10 +268,21 @@ struct TPortProbe::TImpl {
     return false;
   }
 
+  // Whether another process may have the device open without an event having
+  // said so: a lock can only be taken through an open descriptor. Known not
+  // to be when the watch saw every open since a complete scan found none
+  // (only a scan that sees every process is complete). A holder whose
+  // descriptors do not count may hand one on unseen, so then it may.
+  bool MayBeOpenUnseen(const TDevice& d) const {
+    return d.Wd < 0 || !d.ScanKnown || !d.ScanComplete || d.OpenDirty || d.HeldOpen || d.NetOpens > 0 ||
+           d.IgnoredPid != 0;
+  }
+
   bool HeldByFileLock(TDevice& d, int64_t now) {
     // A lock is taken on a device already open, after the open's event: so
-    // /proc/locks is read again at each recheck too.
-    if (d.FileLockDirty || now - d.FileLockAt >= Opt.RecheckMsec) {
+    // /proc/locks is read again at each recheck too, unless nobody else can
+    // have the device open.
+    if (d.FileLockDirty || (now - d.FileLockAt >= Opt.RecheckMsec && MayBeOpenUnseen(d))) {
       d.HeldFileLock = false;
       for (const TDevice& node : Devices) {
         if (node.Present && node.Rdev == d.Rdev && ProcLocks.Held(node.FsDev, node.Ino, d.IgnoredPid)) {
@@ -339,7 +355,10 @@ struct TPortProbe::TImpl {
   THoldKind Hold(const QString& path, const TIgnoredHolder& ignored) {
     Drain();
     const int64_t now = NowMsec();
-    if (now - LastDirWatch >= Opt.RecheckMsec) {
+    // A lock directory that came or went is watched at once; one that can
+    // be watched neither itself nor through a folder above is tried again
+    // at the recheck.
+    if (Watch.LockDirsStale() || (!Watch.LockDirsWatched() && now - LastDirWatch >= Opt.RecheckMsec)) {
       WatchLockDirs();
     }
     TDevice& d = DeviceOf(path);
@@ -351,10 +370,12 @@ struct TPortProbe::TImpl {
       d.LocksDirty = true;
     }
     if (now - d.LastCheck >= Opt.RecheckMsec) {
-      // Now and then, whatever the events said: the lock files afresh, and
-      // where no event would tell, the process scan too.
+      // Now and then: where no event would tell, the lock files afresh and
+      // the process scan too.
       d.LastCheck = now;
-      d.LocksDirty = true;
+      if (!Watch.LockDirsWatched()) {
+        d.LocksDirty = true;
+      }
       if (d.Present && d.Wd < 0) {
         MarkOpenStale(d);
       }

@@ -23,9 +23,13 @@
 // The probe is event-driven: inotify on the device node (opens and closes by
 // anyone) and on the lock directories tells when something changed; between
 // changes the verdict comes from a cache that only re-checks the lock owners'
-// pids. /proc/locks is read after every open or close by another process and
-// otherwise at each recheck (5 s), so a lock taken on a device that was
-// already open shows within that time. The process scan runs at the first look
+// pids. A lock directory that is missing is waited for through the folder
+// above it; only one that cannot be watched at all has its lock files read
+// again at each recheck. /proc/locks is read after every open or close by
+// another process and otherwise at each recheck (5 s), so a lock taken on a
+// device that was already open shows within that time; the recheck skips it
+// while nobody else can have the device open (a complete scan found nobody
+// and every open since would have been seen). The process scan runs at the first look
 // and after another process opened or closed the device; the open step at the
 // first look, after such an event, and now and then only while somebody else
 // is known to have the device open, so that an idle port is not opened again

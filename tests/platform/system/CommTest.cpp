@@ -417,8 +417,10 @@ class CommTest : public QObject {
 
   // /proc/locks is read after another process opened or closed the device,
   // and otherwise only at the recheck: a lock taken on a device that was
-  // already open shows within that time. (A locks file of our own stands in
-  // for the kernel's.)
+  // already open shows within that time. Where the probe sees every open
+  // (root) and nobody else has the device open, no lock can come without an
+  // event, so the clock does not read the list. (A locks file of our own
+  // stands in for the kernel's.)
   void fileLocksAreReadOnEventsAndAtTheRecheck() {
     TPty pty;
     struct stat st {};
@@ -430,12 +432,37 @@ class CommTest : public QObject {
     options.ProcDir = tmp_->filePath("proc");
     options.RecheckMsec = 1500;
     options.OpenStep = false;
-    TPortProbe probe(options);
-    QCOMPARE(probe.HoldOf(pty.Slave), THoldKind::None);
     const QByteArray line =
         QString::asprintf("1: FLOCK  ADVISORY  WRITE %d %02x:%02x:%lu 0 EOF\n", ::getpid() + 1,
                           major(st.st_dev), minor(st.st_dev), static_cast<unsigned long>(st.st_ino))
             .toLatin1();
+    const auto openAndClose = [&pty] {
+      const int fd = ::open(QFile::encodeName(pty.Slave).constData(), O_RDWR | O_NOCTTY);
+      QVERIFY(fd >= 0);
+      ::close(fd);
+    };
+    if (::geteuid() == 0) {
+      TPortProbeOptions quick = options;
+      quick.RecheckMsec = 50;
+      TPortProbe probe(quick);
+      QCOMPARE(probe.HoldOf(pty.Slave), THoldKind::None);
+      QVERIFY(WriteLock(locks, line));
+      QElapsedTimer rechecks;
+      rechecks.start();
+      while (rechecks.elapsed() < 400) {
+        QCOMPARE(probe.HoldOf(pty.Slave), THoldKind::None);
+      }
+      openAndClose();
+      QCOMPARE(probe.HoldOf(pty.Slave), THoldKind::FileLock);
+      QVERIFY(WriteLock(locks, ""));
+    }
+
+    TPortProbe probe(options);
+    QCOMPARE(probe.HoldOf(pty.Slave), THoldKind::None);
+    // A program has the device open (the stand-in /proc shows no process).
+    THolder holder(pty.Slave, THow::Open);
+    QVERIFY(holder.Ready());
+    QCOMPARE(probe.HoldOf(pty.Slave), THoldKind::None);
     QVERIFY(WriteLock(locks, line));
     QCOMPARE(probe.HoldOf(pty.Slave), THoldKind::None);  // no event: not read at every look
     QTRY_COMPARE_WITH_TIMEOUT(probe.HoldOf(pty.Slave), THoldKind::FileLock, 5000);
@@ -443,10 +470,48 @@ class CommTest : public QObject {
     QVERIFY(WriteLock(locks, ""));
     QCOMPARE(probe.HoldOf(pty.Slave), THoldKind::FileLock);
     // Somebody opens and closes the device: the list is read at once.
-    const int fd = ::open(QFile::encodeName(pty.Slave).constData(), O_RDWR | O_NOCTTY);
-    QVERIFY(fd >= 0);
-    ::close(fd);
+    openAndClose();
     QCOMPARE(probe.HoldOf(pty.Slave), THoldKind::None);
+    QCOMPARE(holder.Stop(), 0);
+  }
+
+  // Lock directories that are missing at the start, or go and come back,
+  // are watched once they exist: a lock file in them shows at the next look,
+  // with no recheck to help.
+  void lockDirsMadeLaterAreWatched() {
+    TPty pty;
+    TPortProbeOptions options = options_;
+    options.RecheckMsec = 600000;
+    options.LockDirs = {tmp_->filePath("nosuchdir"), tmp_->filePath("deep/er/lock"), tmp_->filePath("lock")};
+    TPortProbe probe(options);
+    QCOMPARE(probe.HoldOf(pty.Slave), THoldKind::None);
+    THolder sleeper(pty.Slave, THow::Nothing);
+    const QString name = "/LCK.." + QFileInfo(pty.Slave).fileName();
+    for (const QString& dir : {options.LockDirs[0], options.LockDirs[1], options.LockDirs[0]}) {
+      QVERIFY(QDir().mkpath(dir));
+      QVERIFY(WriteLock(dir + name, TenBytePid(sleeper.Pid())));
+      QCOMPARE(probe.HoldOf(pty.Slave), THoldKind::LockFile);
+      QVERIFY(QDir(dir).removeRecursively());
+      QCOMPARE(probe.HoldOf(pty.Slave), THoldKind::None);
+    }
+    // Made first, filled only after the probe looked.
+    QVERIFY(QDir().mkpath(options.LockDirs[1]));
+    QCOMPARE(probe.HoldOf(pty.Slave), THoldKind::None);
+    QVERIFY(WriteLock(options.LockDirs[1] + name, TenBytePid(sleeper.Pid())));
+    QCOMPARE(probe.HoldOf(pty.Slave), THoldKind::LockFile);
+
+    // A link that leads to a directory made later, somewhere else: no folder
+    // of its path tells, so the recheck finds it.
+    QVERIFY(QDir().mkpath(tmp_->filePath("elsewhere")));
+    QVERIFY(QFile::link(tmp_->filePath("elsewhere/lock"), tmp_->filePath("linked")));
+    TPortProbeOptions linked = options_;
+    linked.RecheckMsec = 200;
+    linked.LockDirs = {tmp_->filePath("linked")};
+    TPortProbe linkProbe(linked);
+    QCOMPARE(linkProbe.HoldOf(pty.Slave), THoldKind::None);
+    QVERIFY(QDir().mkpath(tmp_->filePath("elsewhere/lock")));
+    QVERIFY(WriteLock(tmp_->filePath("elsewhere/lock") + name, TenBytePid(sleeper.Pid())));
+    QTRY_COMPARE_WITH_TIMEOUT(linkProbe.HoldOf(pty.Slave), THoldKind::LockFile, 5000);
   }
 
   // Devices that are not there, or are no character devices, are free.
