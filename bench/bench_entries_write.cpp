@@ -5,47 +5,30 @@
 // take turns; each turn's CPU (this thread's) and wall time is taken, and the
 // ratio is the median of the turns' ratios. It measures; it never fails a build.
 // Usage: bench_entries_write [turns, default 31]
+#include "Turns.h"
 #include "app/AppEntries.h"
 #include "app/SharedState.h"
 #include "platform/files/IniFile.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <vector>
 
 namespace {
 
+using floorturns::Median;
+using floorturns::ReadAll;
+using floorturns::SafeReplace;
+using floorturns::Timed;
+using floorturns::TTimes;
+
 constexpr int kEntries = 100;
-
-double ThreadCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-struct TTurn {
-  double wallMs = 0;
-  double cpuMs = 0;
-};
-
-TTurn Timed(const std::function<void()>& work) {
-  QElapsedTimer wall;
-  const double cpu0 = ThreadCpuMs();
-  wall.start();
-  work();
-  return {double(wall.nsecsElapsed()) / 1e6, ThreadCpuMs() - cpu0};
-}
 
 QByteArray EntriesIni() {
   QByteArray ini = "; the toolbar's settings\n[Settings]\nWindowPlacement=3\n\n[AppsInfo]\nTotalNumber=" +
@@ -67,50 +50,24 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
   }
 }
 
-// What any safe replacement of a file costs: a temporary beside it, written,
-// flushed, renamed over it, and the directory flushed.
-void SafeReplace(const QByteArray& dir, const QByteArray& path, const QByteArray& bytes) {
-  const QByteArray temp = path + ".tmp";
-  const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  bool ok =
-      fd >= 0 && ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size() && ::fsync(fd) == 0;
-  ok = fd >= 0 && ::close(fd) == 0 && ok;
-  ok = ok && ::rename(temp.constData(), path.constData()) == 0;
-  const int dirFd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  ok = ok && dirFd >= 0 && ::fsync(dirFd) == 0;
-  if (dirFd >= 0) ::close(dirFd);
-  if (!ok) {
-    std::perror("the floor's replacement");
-    std::exit(1);
-  }
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
 void Compare(const char* what, int turns, const QString& dirPath, const std::function<void()>& operation) {
   const QString iniPath = dirPath + QStringLiteral("/kelpdock.ini");
   const QByteArray original = EntriesIni();
-  const QByteArray dir = QFile::encodeName(dirPath);
-  const QByteArray floorPath = QFile::encodeName(dirPath + QStringLiteral("/floor.ini"));
+  const QString floorPath = dirPath + QStringLiteral("/floor.ini");
   std::vector<double> cpu[2], wall[2], cpuRatio, wallRatio;
   for (int t = -1; t < turns; ++t) {  // the first turn warms up
     WriteFile(iniPath, original);
     ReadTotalNumber();  // the program has the file read before the user acts
-    const TTurn a = Timed(operation);
-    QFile written(iniPath);
-    written.open(QIODevice::ReadOnly);
-    const QByteArray bytes = written.readAll();
-    const TTurn b = Timed([&] { SafeReplace(dir, floorPath, bytes); });
+    const TTimes a = Timed(operation);
+    const QByteArray bytes = ReadAll(iniPath);
+    const TTimes b = Timed([&] { SafeReplace(floorPath, bytes); });
     if (t < 0) continue;
-    cpu[0].push_back(a.cpuMs);
-    cpu[1].push_back(b.cpuMs);
-    wall[0].push_back(a.wallMs);
-    wall[1].push_back(b.wallMs);
-    if (b.cpuMs > 0) cpuRatio.push_back(a.cpuMs / b.cpuMs);
-    if (b.wallMs > 0) wallRatio.push_back(a.wallMs / b.wallMs);
+    cpu[0].push_back(a.cpu * 1e3);
+    cpu[1].push_back(b.cpu * 1e3);
+    wall[0].push_back(a.wall * 1e3);
+    wall[1].push_back(b.wall * 1e3);
+    if (b.cpu > 0) cpuRatio.push_back(a.cpu / b.cpu);
+    if (b.wall > 0) wallRatio.push_back(a.wall / b.wall);
   }
   std::printf("%s, median of %d turns:\n", what, turns);
   std::printf("  kelpdock            %7.3f ms CPU %7.3f ms wall\n", Median(cpu[0]), Median(wall[0]));
