@@ -4,8 +4,10 @@
 #include "platform/files/IniFile.h"
 
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
+#include <charconv>
 #include <vector>
 
 namespace {
@@ -33,7 +35,18 @@ bool IsAppSectionName(const QString& name) {
 
 }  // namespace
 
-QString AppSectionName(int k) { return QStringLiteral("App") + QString::number(k); }
+QString AppSectionName(int k) {
+  // Made in one piece: a remove or a reorder names every section twice.
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, k).ptr;
+  QString name(3 + (end - digits), Qt::Uninitialized);
+  QChar* out = name.data();
+  *out++ = u'A';
+  *out++ = u'p';
+  *out++ = u'p';
+  for (const char* d = digits; d != end; ++d) *out++ = QLatin1Char(*d);
+  return name;
+}
 
 QString IconLibraryInUse(const QString& stored) {
   const QString name = ExtractFileName(stored);
@@ -48,11 +61,15 @@ QString IconLibraryInUse(const QString& stored) {
 void CorrectStoredIconLibraries() {
   if (IniFile == nullptr) return;
   const int16_t n = ReadTotalNumber();
+  // Entries mostly share one library (or none): each stored name is looked
+  // up on disk once per pass, not once per entry.
+  QHash<QString, QString> inUseOf;
   for (int k = 1; k <= n; ++k) {
     const QString section = AppSectionName(k);
     const QString stored = IniFile->ReadString(section, kLibName, QString());
-    const QString inUse = IconLibraryInUse(stored);
-    if (inUse != stored) IniFile->WriteString(section, kLibName, inUse);
+    auto found = inUseOf.constFind(stored);
+    if (found == inUseOf.cend()) found = inUseOf.insert(stored, IconLibraryInUse(stored));
+    if (*found != stored) IniFile->WriteString(section, kLibName, *found);
   }
 }
 

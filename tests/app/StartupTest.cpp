@@ -181,17 +181,20 @@ class StartupTest : public QObject {
 
   // Paths to the program's own icon library in a folder that is gone (a
   // removed build) stand for the library beside the running program; the
-  // file follows at the next save. Other libraries stay as they are.
+  // file follows at the next save, for every entry that names it. Other
+  // libraries stay as they are.
   void iconLibrariesOfAFolderThatIsGoneFollowTheProgram() {
     for (const char* name : {"KDICOLIB.DLL", "kdicolib.dll"}) Put(InProgramDir(QLatin1String(name)), "MZ");
     QTemporaryDir other;
     const QString kept = other.filePath(QStringLiteral("KDICOLIB.DLL"));
     Put(kept, "MZ");
     Put(InProgramDir(QStringLiteral("kelpdock.ini")),
-        "[Settings]\nDefaultIconLibFileName=/gone/build/bin/KDICOLIB.DLL\n[AppsInfo]\nTotalNumber=3\n"
+        "[Settings]\nDefaultIconLibFileName=/gone/build/bin/KDICOLIB.DLL\n[AppsInfo]\nTotalNumber=4\n"
         "[App1]\nAppFileName=/bin/sh\nAppFileDefaultLibName=C:\\KELPDOCK\\kdicolib.dll\n"
         "[App2]\nAppFileName=/bin/sh\nAppFileDefaultLibName=" +
-            kept.toUtf8() + "\n[App3]\nAppFileName=/bin/sh\nAppFileDefaultLibName=/gone/other.dll\n");
+            kept.toUtf8() +
+            "\n[App3]\nAppFileName=/bin/sh\nAppFileDefaultLibName=/gone/other.dll\n"
+            "[App4]\nAppFileName=/bin/sh\nAppFileDefaultLibName=C:\\KELPDOCK\\kdicolib.dll\n");
     ConfigureStartUp();
     QCOMPARE(DefaultIconLibFileName.str(), InProgramDir(QStringLiteral("KDICOLIB.DLL")));
     QCOMPARE(ReadAppEntry(1).AppFileDefaultLibName.str(), InProgramDir(QStringLiteral("kdicolib.dll")));
@@ -206,6 +209,8 @@ class StartupTest : public QObject {
              InProgramDir(QStringLiteral("kdicolib.dll")));
     QCOMPARE(file.ReadString("App2", "AppFileDefaultLibName", {}), kept);
     QCOMPARE(file.ReadString("App3", "AppFileDefaultLibName", {}), QStringLiteral("/gone/other.dll"));
+    QCOMPARE(file.ReadString("App4", "AppFileDefaultLibName", {}),
+             InProgramDir(QStringLiteral("kdicolib.dll")));
   }
 
   // What killed writes left beside the file goes; a write in progress, other

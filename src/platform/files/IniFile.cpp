@@ -135,8 +135,12 @@ QByteArray RequestName(const QString& name) {
   const qsizetype n = name.size();
   if (n > 0 && n <= kNameBound && name.front() != u' ' && name.front() != u'\t' && name.back() != u' ' &&
       name.back() != u'\t' &&
-      std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x80 && !BreaksLine(c); }))
-    return name.toLatin1();
+      std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x80 && !BreaksLine(c); })) {
+    QByteArray ascii(n, Qt::Uninitialized);
+    char* out = ascii.data();
+    for (QChar c : name) *out++ = char(c.unicode());
+    return ascii;
+  }
   const QByteArray bytes = Trim(Flatten(name).toUtf8()).toByteArray();
   const QString cut = CutText(Decode(bytes), kNameBound);
   return Trim(cut.toUtf8()).toByteArray();
@@ -294,7 +298,7 @@ void TIniFile::Load() {
 }
 
 void TIniFile::Parse() {
-  cachedSectionIndex_ = -1;
+  SectionsChanged();
   sections_.clear();
   sections_.emplace_back();
   eol_ = QByteArrayLiteral("\n");
@@ -350,11 +354,27 @@ QByteArrayView TIniFile::ValueOf(const Item& item) {
 }
 
 int TIniFile::FindSection(QByteArrayView name, uint32_t hash) const {
-  for (size_t i = 1; i < sections_.size(); ++i) {
-    const Item& header = sections_[i].items.front();
-    if (header.hash == hash && SameName(ItemName(header.bytes, header.eolLength), name)) return int(i);
+  if (!sectionsByHashValid_) {
+    sectionsByHash_.clear();
+    sectionsByHash_.reserve(sections_.size());
+    for (size_t i = 1; i < sections_.size(); ++i)
+      sectionsByHash_.emplace_back(sections_[i].items.front().hash, int(i));
+    // Within one hash in file order, so that the first of a name is found.
+    std::sort(sectionsByHash_.begin(), sectionsByHash_.end());
+    sectionsByHashValid_ = true;
+  }
+  auto it =
+      std::lower_bound(sectionsByHash_.begin(), sectionsByHash_.end(), std::pair<uint32_t, int>(hash, 0));
+  for (; it != sectionsByHash_.end() && it->first == hash; ++it) {
+    const Item& header = sections_[size_t(it->second)].items.front();
+    if (SameName(ItemName(header.bytes, header.eolLength), name)) return it->second;
   }
   return -1;
+}
+
+void TIniFile::SectionsChanged() {
+  cachedSectionIndex_ = -1;
+  sectionsByHashValid_ = false;
 }
 
 int TIniFile::FindKey(const Section& section, QByteArrayView name, uint32_t hash) const {
@@ -520,6 +540,7 @@ void TIniFile::WriteString(const QString& section, const QString& ident, const Q
     line.bytes = KeyLine(keyName, bytesValue, eol_, true);
     fresh.items.push_back(std::move(line));
     sections_.push_back(std::move(fresh));
+    SectionsChanged();
     batchChanged_ = true;
   } else {
     std::vector<Item>& items = sections_[size_t(s)].items;
@@ -582,7 +603,7 @@ void TIniFile::EraseSection(const QString& section) {
       const Item& header = sections_[i].items.front();
       if (header.hash == hash && SameName(ItemName(header.bytes, header.eolLength), name)) {
         sections_.erase(sections_.begin() + qsizetype(i));
-        cachedSectionIndex_ = -1;
+        SectionsChanged();
         batchChanged_ = true;
       }
     }
@@ -596,44 +617,64 @@ void TIniFile::RenameSections(const QList<QPair<QString, QString>>& renames) {
   struct Rename {
     int index;
     QByteArray to;
+    uint32_t toHash;
   };
   std::vector<Rename> found;
-  std::vector<std::pair<QByteArray, uint32_t>> names;
+  std::vector<std::pair<uint32_t, QByteArray>> names;
+  found.reserve(size_t(renames.size()));
+  names.reserve(2 * size_t(renames.size()));
   for (const auto& [from, to] : renames) {
     const QByteArray fromName = RequestName(from);
     const QByteArray toName = RequestName(to);
     if (fromName.isEmpty() || toName.isEmpty()) continue;
     if (!SectionNameWritable(toName)) throw EPlatformError(ErrorText(fileName_));
     const uint32_t fromHash = FoldHash(fromName);
+    const uint32_t toHash = FoldHash(toName);
     const int s = FindSection(fromName, fromHash);
-    if (s >= 0) found.push_back({s, toName});
-    names.emplace_back(fromName, fromHash);
-    names.emplace_back(toName, FoldHash(toName));
+    if (s >= 0) found.push_back({s, toName, toHash});
+    names.emplace_back(fromHash, fromName);
+    names.emplace_back(toHash, toName);
   }
+  std::vector<bool> renamed(sections_.size(), false);
   for (const Rename& r : found) {
     Item& header = sections_[size_t(r.index)].items.front();
     const QByteArrayView name = ItemName(header.bytes, header.eolLength);
     const qsizetype at = name.data() - header.bytes.constData();
-    QByteArray bytes = header.bytes.first(at);
-    bytes.append(r.to).append(QByteArrayView(header.bytes).sliced(at + name.size()));
+    const QByteArrayView rest = QByteArrayView(header.bytes).sliced(at + name.size());
+    QByteArray bytes(at + r.to.size() + rest.size(), Qt::Uninitialized);
+    char* out = bytes.data();
+    std::memcpy(out, header.bytes.constData(), size_t(at));
+    std::memcpy(out + at, r.to.constData(), size_t(r.to.size()));
+    std::memcpy(out + at + r.to.size(), rest.data(), size_t(rest.size()));
     header.bytes = bytes;
-    header.hash = FoldHash(r.to);
+    header.hash = r.toHash;
+    renamed[size_t(r.index)] = true;
     batchChanged_ = true;
   }
   // What is left under one of the names would hide a renamed section or
   // stand in for one that was not there.
-  for (size_t i = sections_.size(); i-- > 1;) {
-    if (std::any_of(found.begin(), found.end(), [i](const Rename& r) { return size_t(r.index) == i; }))
-      continue;
-    const Item& header = sections_[i].items.front();
+  std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  const auto named = [&](const Section& section) {
+    const Item& header = section.items.front();
+    auto it = std::lower_bound(names.begin(), names.end(), header.hash,
+                               [](const auto& n, uint32_t hash) { return n.first < hash; });
+    if (it == names.end() || it->first != header.hash) return false;
     const QByteArrayView name = ItemName(header.bytes, header.eolLength);
-    if (std::any_of(names.begin(), names.end(),
-                    [&](const auto& n) { return n.second == header.hash && SameName(n.first, name); })) {
-      sections_.erase(sections_.begin() + qsizetype(i));
+    for (; it != names.end() && it->first == header.hash; ++it)
+      if (SameName(it->second, name)) return true;
+    return false;
+  };
+  size_t kept = 1;
+  for (size_t i = 1; i < sections_.size(); ++i) {
+    if (!renamed[i] && named(sections_[i])) {
       batchChanged_ = true;
+      continue;
     }
+    if (kept != i) sections_[kept] = std::move(sections_[i]);
+    ++kept;
   }
-  cachedSectionIndex_ = -1;
+  sections_.resize(kept);
+  SectionsChanged();
   batch.Commit();
 }
 
@@ -741,10 +782,14 @@ QByteArray TIniFile::Serialize() const {
   qsizetype total = 0;
   for (const Section& section : sections_)
     for (const Item& item : section.items) total += item.bytes.size();
-  QByteArray out;
-  out.reserve(total);
+  // Copied into place: an append per line costs more than the copy itself.
+  QByteArray out(total, Qt::Uninitialized);
+  char* at = out.data();
   for (const Section& section : sections_)
-    for (const Item& item : section.items) out.append(item.bytes);
+    for (const Item& item : section.items) {
+      std::memcpy(at, item.bytes.constData(), size_t(item.bytes.size()));
+      at += item.bytes.size();
+    }
   return out;
 }
 

@@ -137,6 +137,8 @@ class TIniFile {
   QByteArray Serialize() const;
 
   int FindSection(QByteArrayView name, uint32_t hash) const;
+  // After sections were added, removed or renamed.
+  void SectionsChanged();
   int FindKey(const Section& section, QByteArrayView name, uint32_t hash) const;
   int SectionIndex(const QString& section);
   const Item* FindKeyItem(const QString& section, const QString& ident);
@@ -153,6 +155,10 @@ class TIniFile {
   // The section found last, as the caller named it.
   QString cachedSection_;
   int cachedSectionIndex_ = -1;
+  // Every section's header hash with its index, sorted, made when first
+  // needed after the sections changed: a lookup by name then costs no scan.
+  mutable std::vector<std::pair<uint32_t, int>> sectionsByHash_;
+  mutable bool sectionsByHashValid_ = false;
   int batchDepth_ = 0;
   bool batchChanged_ = false;
   bool batchAbandoned_ = false;
