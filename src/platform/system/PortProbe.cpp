@@ -272,8 +272,14 @@ struct TPortProbe::TImpl {
   // said so: a lock can only be taken through an open descriptor. Known not
   // to be when the watch saw every open since a complete scan found none
   // (only a scan that sees every process is complete). A holder whose
-  // descriptors do not count may hand one on unseen, so then it may.
+  // descriptors do not count may hand one on unseen, so then it may. An open
+  // through another name of the device shows only where that name is watched.
   bool MayBeOpenUnseen(const TDevice& d) const {
+    for (const TDevice& node : Devices) {
+      if (node.Present && node.Rdev == d.Rdev && node.Wd < 0) {
+        return true;
+      }
+    }
     return d.Wd < 0 || !d.ScanKnown || !d.ScanComplete || d.OpenDirty || d.HeldOpen || d.NetOpens > 0 ||
            d.IgnoredPid != 0;
   }
