@@ -24,7 +24,7 @@ struct TToolBarHost {
   TPanel* StripFrame = nullptr;
   // How many entries the strip holds. The buttons of those never in view
   // may not be made yet: the strip's children are fewer then.
-  std::function<int()> EntryCount;
+  std::function<int()> StripEntryCount;
   // The command column's remove button, off while there is nothing to remove.
   TSpeedButton* RemoveButton = nullptr;
 

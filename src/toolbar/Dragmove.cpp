@@ -171,7 +171,7 @@ void TEntryMover::Survey() {
   if (surveyed_) {
     return;
   }
-  count_ = toolbar_.EntryCount();
+  count_ = toolbar_.StripEntryCount();
   from_ = int(StripButtons(toolbar_.Strip).indexOf(pressed_.data())) + 1;
   surveyed_ = true;
 }

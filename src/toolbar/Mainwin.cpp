@@ -132,7 +132,7 @@ void TMainWindowDlg::FillInHost() {
   host_.Strip = ui_->MainToolBarPanel;
   host_.StripFrame = ui_->MainToolBarPedestal;
   host_.RemoveButton = ui_->RemoveSpeedButton;
-  host_.EntryCount = [this] { return EntryCount(); };
+  host_.StripEntryCount = [this] { return EntryCount(); };
   host_.Rebuild = [this](int16_t reason, bool computeWidth) { RebuildToolBar(reason, computeWidth); };
   host_.Activate = [this] { FormActivate(); };
   host_.ScrollStep = [this](bool towardsLast) {

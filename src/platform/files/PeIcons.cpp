@@ -57,7 +57,7 @@ class TPeResources {
 
   // The number of entries of the directory at `dirOffset` (relative to the
   // resource root), or nullopt when its header or entries lie outside.
-  [[nodiscard]] std::optional<uint32_t> EntryCount(uint32_t dirOffset) const {
+  [[nodiscard]] std::optional<uint32_t> DirectoryEntryCount(uint32_t dirOffset) const {
     uint8_t h[16];
     if (!ReadResource(dirOffset, h, sizeof h)) {
       return std::nullopt;
@@ -70,7 +70,7 @@ class TPeResources {
   }
 
   [[nodiscard]] std::vector<TDirEntry> Entries(uint32_t dirOffset) const {
-    const auto count = EntryCount(dirOffset);
+    const auto count = DirectoryEntryCount(dirOffset);
     if (!count || *count == 0) {
       return {};
     }
@@ -104,7 +104,7 @@ class TPeResources {
     }
     uint8_t first[8];
     const uint32_t languages = nameEntry.target & ~kHighBit;
-    const auto count = EntryCount(languages);
+    const auto count = DirectoryEntryCount(languages);
     if (!count || *count == 0 || !ReadResource(languages + 16, first, sizeof first)) {
       return std::nullopt;
     }
@@ -222,7 +222,7 @@ int PeIconCount(const TByteSource& source) {
   if (!groups) {
     return 0;
   }
-  return int(pe.EntryCount(*groups).value_or(0));
+  return int(pe.DirectoryEntryCount(*groups).value_or(0));
 }
 
 QImage PeIcon(const TByteSource& source, int index, int side) {
