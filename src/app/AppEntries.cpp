@@ -33,6 +33,15 @@ bool IsAppSectionName(const QString& name) {
          std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
+// The section names of entries first..last, each made once: a rename names
+// each section twice.
+QStringList AppSectionNames(int first, int last) {
+  QStringList names;
+  names.reserve(std::max(0, last - first + 1));
+  for (int k = first; k <= last; ++k) names.append(AppSectionName(k));
+  return names;
+}
+
 }  // namespace
 
 QString AppSectionName(int k) {
@@ -178,10 +187,12 @@ void RemoveAppEntry(int k) {
     return;
   }
   ini.WriteInteger(kAppsInfo, kTotalNumber, n - 1);
-  ini.EraseSection(AppSectionName(k));
+  const QStringList names = AppSectionNames(k, n);
+  ini.EraseSection(names.front());
   // The sections behind it move forward whole, comments included.
   QList<QPair<QString, QString>> renames;
-  for (int i = k + 1; i <= n; ++i) renames.append({AppSectionName(i), AppSectionName(i - 1)});
+  renames.reserve(names.size() - 1);
+  for (qsizetype i = 1; i < names.size(); ++i) renames.append({names[i], names[i - 1]});
   ini.RenameSections(renames);
   batch.Commit();
   TotalNumber = int16_t(n - 1);
@@ -210,8 +221,10 @@ bool ReorderAppEntries(const QList<int>& order) {
   if (IniFile == nullptr) return false;
   // Entries are known by their old position only, so equal captions cannot
   // mix them up; each section keeps its place in the file and all it holds.
+  const QStringList names = AppSectionNames(1, n);
   QList<QPair<QString, QString>> renames;
-  for (int p = 1; p <= n; ++p) renames.append({AppSectionName(order[p - 1]), AppSectionName(p)});
+  renames.reserve(n);
+  for (int p = 1; p <= n; ++p) renames.append({names[order[p - 1] - 1], names[p - 1]});
   IniFile->RenameSections(renames);
   return true;
 }

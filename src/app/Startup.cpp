@@ -111,5 +111,6 @@ void ReloadPortSettings() {
   const TCommSettings now = CommSettings();
   if (settings.Devices != now.Devices || settings.OpenStep != now.OpenStep) {
     SetCommDevices(settings);
+    StartCommServices();
   }
 }

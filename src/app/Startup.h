@@ -12,7 +12,9 @@ void ActivatePreviousInstance();
 // The [Ports] section of the preferences file: which device each port name
 // stands for (COM1=/dev/ttyUSB0) and whether the port probe may open a device
 // to see whether it is held (ProbeByOpening=0 keeps it from ever opening one).
+// The port services start later, once the toolbar is on screen (ShowAtStart).
 void LoadPortSettings();
 // The same again once the program runs (after Options is applied): a map
-// corrected by hand is in force without a restart.
+// corrected by hand is in force without a restart, its services started at
+// once.
 void ReloadPortSettings();

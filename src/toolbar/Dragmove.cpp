@@ -184,13 +184,14 @@ TEntryMover::TTarget TEntryMover::TargetAt(QPoint global, int& place) {
     return TTarget::Remove;
   }
   const QWidget* pedestal = toolbar_.StripFrame;
-  const QPoint inPedestal = pedestal->mapFromGlobal(global);
+  // One look up to the screen per move; the strip lies inside its frame.
+  const QPoint inPedestal = global - pedestal->mapToGlobal(QPoint(0, 0));
   const int count = count_;
   // Outside the toolbar but within the margin, or beside the strip: no place.
   if (count == 0 || inPedestal.x() < 0 || inPedestal.x() >= pedestal->width() || !frame.contains(global)) {
     return TTarget::None;
   }
-  const int x = toolbar_.Strip->mapFromGlobal(global).x();
+  const int x = inPedestal.x() - toolbar_.Strip->mapTo(pedestal, QPoint(0, 0)).x();
   place = std::clamp(x / kPitch + 1, 1, count);
   return TTarget::Place;
 }

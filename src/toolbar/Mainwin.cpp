@@ -20,6 +20,7 @@
 #include "platform/forms/Panel.h"
 #include "platform/forms/SpeedButton.h"
 #include "platform/forms/Timer.h"
+#include "platform/system/Comm.h"
 #include "platform/system/Metrics.h"
 #include "platform/system/SingleInstance.h"
 #include "timerbar/Timestat.h"
@@ -661,6 +662,10 @@ void TMainWindowDlg::PlaceAtStart() {
 }
 
 void TMainWindowDlg::ShowAtStart() {
+  // Joining the system bus takes a while: the port services start once the
+  // toolbar is on screen, still long before the port watch's first look.
+  AfterFirstPaint(
+      this, [] { StartCommServices(); }, kPortServicesLatestMs);
   if (startMinimized_) {
     showMinimized();
   } else {

@@ -45,8 +45,11 @@ class TMainWindowDlg final : public TForm3D, private QAccessible::ActivationObse
   explicit TMainWindowDlg(QWidget* parent = nullptr);
   ~TMainWindowDlg() override;
 
-  // Shows the window as the creation sequence left it (normal or minimised).
+  // Shows the window as the creation sequence left it (normal or minimised),
+  // and starts the port services once it is painted, or at the latest this
+  // long after (the port watch first looks after 1500 ms).
   void ShowAtStart();
+  static constexpr int kPortServicesLatestMs = 250;
 
   // Layout and scrolling.
   void ComputeIdealToolBarWidth();

@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <grp.h>
@@ -35,15 +34,9 @@ constexpr gid_t kNoGroup = 65534;
 class TProgram {
  public:
   TProgram(const QByteArray& ini, bool asUser) : asUser_(asUser) {
-    program_ = dir_.filePath(QStringLiteral("kelpdock"));
-    ini_ = dir_.filePath(QStringLiteral("kelpdock.ini"));
-    ok_ =
-        dir_.isValid() && runtime_.isValid() && QFile::copy(QStringLiteral(KD_BIN_DIR "/kelpdock"), program_);
-    QFile file(ini_);
-    ok_ = ok_ && file.open(QIODevice::WriteOnly) && file.write(ini) == ini.size();
-    file.close();
+    ok_ = copy_.Ok() && WriteFile(copy_.Ini(), ini);
     if (asUser_) {
-      for (const QString& path : {dir_.path(), ini_, runtime_.path()}) {
+      for (const QString& path : {copy_.Dir(), copy_.Ini(), copy_.RuntimeDir()}) {
         ok_ = ok_ && ::chown(QFile::encodeName(path).constData(), kNobody, kNoGroup) == 0;
       }
     }
@@ -59,9 +52,9 @@ class TProgram {
     if (!ok_) {
       return false;
     }
-    QProcessEnvironment env = ProgramEnvironment(display, runtime_.path());
+    QProcessEnvironment env = copy_.Environment(display);
     env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), busAddress);
-    env.insert(QStringLiteral("HOME"), dir_.path());
+    env.insert(QStringLiteral("HOME"), copy_.Dir());
     process_.setProcessEnvironment(env);
     const bool asUser = asUser_;
     process_.setChildProcessModifier([asUser] {
@@ -72,12 +65,12 @@ class TProgram {
       // Set after the change of user, which clears it.
       ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     });
-    process_.start(program_, {});
+    process_.start(copy_.Program(), {});
     return process_.waitForStarted(kWait);
   }
 
   QProcess& Process() { return process_; }
-  const QString& Ini() const { return ini_; }
+  QString Ini() const { return copy_.Ini(); }
   // Everything the program logged so far.
   QString Log() {
     log_ += QString::fromLocal8Bit(process_.readAllStandardError());
@@ -87,10 +80,7 @@ class TProgram {
  private:
   bool asUser_;
   bool ok_ = false;
-  QTemporaryDir dir_;
-  QTemporaryDir runtime_;
-  QString program_;
-  QString ini_;
+  TProgramCopy copy_;
   QProcess process_;
   QString log_;
 };

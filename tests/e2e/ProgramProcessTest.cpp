@@ -6,7 +6,7 @@
 // outer rectangle is its client rectangle and nobody but the test moves or
 // closes it; the second runs one, for what only a window manager decides.
 
-#include "XServer.h"
+#include "ProgramCopy.h"
 #include "support/TestRegistry.h"
 
 #include <QDeadlineTimer>
@@ -220,16 +220,6 @@ class TXClient {
 };
 #endif
 
-QByteArray ReadFile(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool WriteFile(const QString& path, const QByteArray& text) {
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
-}
-
 }  // namespace
 
 class ProgramProcessTest : public QObject {
@@ -247,36 +237,27 @@ class ProgramProcessTest : public QObject {
 
     // The program directory: the program, the files that ship beside it, and
     // two programs of the entries (copies of the icon library, so they have icons).
-    QTemporaryDir dir;
-    QTemporaryDir runtime;  // a private XDG_RUNTIME_DIR
-    QVERIFY(dir.isValid() && runtime.isValid());
-    const QString program = dir.filePath(QStringLiteral("kelpdock"));
-    QVERIFY(QFile::copy(QStringLiteral(KD_BIN_DIR "/kelpdock"), program));
-    for (const char* name : {"KDICOLIB.DLL", "kdicolib.dll", "KELPDOK.HLP"}) {
-      const QString from = QStringLiteral(KD_BIN_DIR "/") + QLatin1String(name);
-      if (QFile::exists(from)) {
-        QVERIFY(QFile::copy(from, dir.filePath(QLatin1String(name))));
-      }
-    }
-    const QString library = dir.filePath(QStringLiteral("KDICOLIB.DLL"));
+    TProgramCopy dir;
+    QVERIFY(dir.CopyShippedFiles());
+    const QString program = dir.Program();
+    const QString library = dir.FilePath(QStringLiteral("KDICOLIB.DLL"));
     QVERIFY(QFile::exists(library));
-    QVERIFY(QFile::copy(library, dir.filePath(QStringLiteral("MAIL.EXE"))));
-    QVERIFY(QFile::copy(library, dir.filePath(QStringLiteral("NEWS.EXE"))));
+    QVERIFY(QFile::copy(library, dir.FilePath(QStringLiteral("MAIL.EXE"))));
+    QVERIFY(QFile::copy(library, dir.FilePath(QStringLiteral("NEWS.EXE"))));
 
     const QString caption = QStringLiteral("Dial-up tools");
     const QByteArray entries =
         "[AppsInfo]\nTotalNumber=3\n"
         "[App1]\nAppCaption=Mail\nAppFileName=" +
-        dir.filePath(QStringLiteral("MAIL.EXE")).toUtf8() +
+        dir.FilePath(QStringLiteral("MAIL.EXE")).toUtf8() +
         "\nAppFileIconIndex=4\n"
         "[App2]\nAppCaption=Shell\nAppFileName=/bin/sh\nAppFileDefaultLibName=" +
         library.toUtf8() +
         "\nAppFileIconIndex=2\n"
         "[App3]\nAppCaption=News\nAppFileName=" +
-        dir.filePath(QStringLiteral("NEWS.EXE")).toUtf8() + "\nAppFileIconIndex=6\n";
-    const QString ini = dir.filePath(QStringLiteral("kelpdock.ini"));
-
-    const QProcessEnvironment env = ProgramEnvironment(display, runtime.path());
+        dir.FilePath(QStringLiteral("NEWS.EXE")).toUtf8() + "\nAppFileIconIndex=6\n";
+    const QString ini = dir.Ini();
+    const QProcessEnvironment env = dir.Environment(display);
 
     TXClient x(display);
     QVERIFY(x.Ok());
@@ -301,12 +282,12 @@ class ProgramProcessTest : public QObject {
 
       // The running copy listens beside its lock, and takes its socket along.
       const QStringList socketFilter{QStringLiteral("*.socket")};
-      QCOMPARE(QDir(runtime.path()).entryList(socketFilter, QDir::System).size(), 1);
+      QCOMPARE(QDir(dir.RuntimeDir()).entryList(socketFilter, QDir::System).size(), 1);
       x.AskToClose(window->Id);
       QVERIFY2(toolbar.EndsWithCode0(), qPrintable(toolbar.Report()));
       QCOMPARE(ReadFile(ini), text);
       QVERIFY(FindWindows(display, caption).isEmpty());
-      QCOMPARE(QDir(runtime.path()).entryList(socketFilter, QDir::System), QStringList());
+      QCOMPARE(QDir(dir.RuntimeDir()).entryList(socketFilter, QDir::System), QStringList());
     }
 
     // 2. A custom position: the toolbar starts there, is moved, and the close
@@ -373,14 +354,11 @@ class ProgramProcessTest : public QObject {
     TWindowManager manager(display);
     QVERIFY(manager.Running());
 
-    QTemporaryDir dir;
-    QTemporaryDir runtime;
-    QVERIFY(dir.isValid() && runtime.isValid());
-    const QString program = dir.filePath(QStringLiteral("kelpdock"));
-    QVERIFY(QFile::copy(QStringLiteral(KD_BIN_DIR "/kelpdock"), program));
-    const QString ini = dir.filePath(QStringLiteral("kelpdock.ini"));
-
-    const QProcessEnvironment env = ProgramEnvironment(display, runtime.path());
+    TProgramCopy dir;
+    QVERIFY(dir.Ok());
+    const QString program = dir.Program();
+    const QString ini = dir.Ini();
+    const QProcessEnvironment env = dir.Environment(display);
     TXClient x(display);
     QVERIFY(x.Ok());
     QTRY_VERIFY_WITH_TIMEOUT(x.WindowManagerReady(), kWait);

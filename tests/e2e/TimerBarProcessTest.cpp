@@ -13,7 +13,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace timerbar;
@@ -31,25 +30,17 @@ class TimerBarProcessTest : public QObject {
     TPortHolder holder;
     QVERIFY(holder.Held());
 
-    QTemporaryDir dir;
-    QTemporaryDir runtime;
-    QVERIFY(dir.isValid() && runtime.isValid());
-    const QString program = dir.filePath(QStringLiteral("kelpdock"));
-    QVERIFY(QFile::copy(QStringLiteral(KD_BIN_DIR "/kelpdock"), program));
-    const QString ini = dir.filePath(QStringLiteral("kelpdock.ini"));
-    {
-      QFile file(ini);
-      QVERIFY(file.open(QIODevice::WriteOnly));
-      file.write(
-          "[Timer Bar Settings]\nTimerDisplayMode=1\nTimerLagTime=0\nTimerBarCounterResetMode=1\n"
-          "AppCommPortSettings=COM2\n[Ports]\nCOM2=" +
-          holder.Path().toUtf8() + "\n");
-    }
+    TProgramCopy dir;
+    QVERIFY(dir.Ok());
+    const QString ini = dir.Ini();
+    QVERIFY(WriteFile(ini,
+                      "[Timer Bar Settings]\nTimerDisplayMode=1\nTimerLagTime=0\nTimerBarCounterResetMode=1\n"
+                      "AppCommPortSettings=COM2\n[Ports]\nCOM2=" +
+                          holder.Path().toUtf8() + "\n"));
 
-    const QProcessEnvironment env = ProgramEnvironment(display, runtime.path());
     QProcess kelpdock;
-    kelpdock.setProcessEnvironment(env);
-    kelpdock.start(program, {});
+    kelpdock.setProcessEnvironment(dir.Environment(display));
+    kelpdock.start(dir.Program(), {});
     QVERIFY(kelpdock.waitForStarted(kWait));
 
     // The caption counts up a second at a time: 00:00:01, 00:00:02, ...

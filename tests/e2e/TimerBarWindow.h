@@ -3,7 +3,7 @@
 // What the end-to-end tests read of the program's timer bar: its counter
 // caption among the server's windows, and the time it stored.
 
-#include "XServer.h"
+#include "ProgramCopy.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -34,11 +34,6 @@ inline QString CounterCaption(const QString& display) {
   static const QRegularExpression counter(QStringLiteral("^\\d{2,}:\\d{2}:\\d{2}$"));
   const QStringList names = WindowNames(display).filter(counter);
   return names.size() == 1 ? names.first() : QString();
-}
-
-inline QByteArray ReadFile(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 inline int StoredLastMSec(const QString& ini) {

@@ -5,16 +5,22 @@
 #include "platform/forms/Image.h"
 #include "platform/forms/Panel.h"
 #include "platform/forms/SpeedButton.h"
+#include "platform/system/Comm.h"
 #include "platform/system/Drives.h"
 #include "support/DialogDriver.h"
 #include "support/Geometry.h"
+#include "support/PrivateBus.h"
 #include "support/TestRegistry.h"
 #include "toolbar/Mainwin.h"
 #include "toolbar/Scanapp.h"
 
+#include <QDBusConnectionInterface>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -28,12 +34,81 @@ QStringList AnswerMessage(QWidget* dialog) {
   return lines;
 }
 
+// The clients of a bus, the test's own connection included.
+int BusClients(const TPrivateBus& bus) {
+  const QStringList names = bus.Connection().interface()->registeredServiceNames().value();
+  return int(
+      std::count_if(names.cbegin(), names.cend(), [](const QString& name) { return name.startsWith(u':'); }));
+}
+
+// What the bus had when the first paint of a window began.
+class TFirstPaintLook final : public QObject {
+ public:
+  TFirstPaintLook(QWidget* window, const TPrivateBus& bus) : window_(window), bus_(bus) {
+    qApp->installEventFilter(this);
+  }
+  bool eventFilter(QObject* target, QEvent* event) override {
+    if (ClientsAtPaint < 0 && event->type() == QEvent::Paint && target->isWidgetType() &&
+        static_cast<QWidget*>(target)->window() == window_) {
+      ClientsAtPaint = BusClients(bus_);
+    }
+    return false;
+  }
+  int ClientsAtPaint = -1;
+
+ private:
+  QWidget* window_;
+  const TPrivateBus& bus_;
+};
+
 }  // namespace
 
 class MainwinStartTest : public QObject {
   Q_OBJECT
 
  private Q_SLOTS:
+  // The toolbar joins the system bus for its port services only once it is
+  // on screen, and well before the port watch's first look (1.5 s after the
+  // start); a toolbar started minimised, with nothing to paint, joins it too.
+  void portServicesStartOnceTheToolbarIsPainted_data() {
+    QTest::addColumn<int>("view");
+    QTest::newRow("shown") << 0;
+    QTest::newRow("minimised") << 2;
+  }
+  void portServicesStartOnceTheToolbarIsPainted() {
+    QFETCH(int, view);
+    if (const QString missing = TPrivateBus::Missing(); !missing.isEmpty()) {
+      QSKIP(qPrintable(QStringLiteral("needs ") + missing +
+                       QStringLiteral(" (scripts/bootstrap.sh installs it)")));
+    }
+    TPrivateBus bus;
+    const QString error = bus.Start();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    kdtest::TScopedEnv env;
+    env.Set("DBUS_SYSTEM_BUS_ADDRESS", bus.Address());
+    const TCommSettings saved = CommSettings();
+    const int alone = BusClients(bus);
+    {
+      TProgramDir dir;
+      dir.WriteIni("[Settings]\nWindowViewSettings=" + QByteArray::number(view) + "\n");
+      QElapsedTimer clock;
+      clock.start();
+      TMainWindowDlg window;
+      QCOMPARE(BusClients(bus), alone);
+      const TFirstPaintLook look(&window, bus);
+      window.ShowAtStart();
+      QTRY_COMPARE_WITH_TIMEOUT(BusClients(bus), alone + 1, 1000);
+      QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+      if (view == 0) {
+        QCOMPARE(look.ClientsAtPaint, alone);
+      }
+      QVERIFY(look.ClientsAtPaint == -1 || look.ClientsAtPaint == alone);
+    }
+    // The services of this bus go before it does.
+    SetCommDevices(saved);
+    QTRY_COMPARE(BusClients(bus), alone);
+  }
+
   void startingWithNoFile() {
     TProgramDir dir;
     QVERIFY(QFile::remove(dir.IniPath()));

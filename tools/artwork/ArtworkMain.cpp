@@ -1,6 +1,10 @@
 // Draws the program's artwork into a directory, with the resource file that
 // lists it:  kd_artwork <directory> [--sheet <preview.png>]
+// Each picture is written as PNG and, for compiling into the program, in the
+// artwork form (platform/forms/ArtworkImage.h) as "<name>.raw".
 #include "Drawings.h"
+
+#include "platform/forms/ArtworkImage.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -29,6 +33,9 @@ QByteArray Png(const QImage& image) {
   image.save(&buffer, "PNG");
   return bytes;
 }
+
+// "left@2x.png" -> "left@2x.raw".
+QString RawFileName(const QString& png) { return png.chopped(4) + QStringLiteral(".raw"); }
 
 // Every picture enlarged four times on a silver sheet, to look at.
 QImage Sheet() {
@@ -72,11 +79,15 @@ int main(int argc, char** argv) {
   for (const TDrawing& d : Drawings()) {
     for (int scale : kArtworkScales) {
       const QString file = ScaledFileName(d.file, scale);
-      if (!WriteIfChanged(dir + QLatin1Char('/') + file, Png(d.draw(scale)))) {
+      const QByteArray png = Png(d.draw(scale));
+      // What the program shows is what this PNG reads as.
+      const QByteArray raw = EncodeArtworkImage(QImage::fromData(png, "PNG"));
+      if (raw.isEmpty() || !WriteIfChanged(dir + QLatin1Char('/') + file, png) ||
+          !WriteIfChanged(dir + QLatin1Char('/') + RawFileName(file), raw)) {
         std::fprintf(stderr, "kd_artwork: cannot write %s\n", qPrintable(file));
         return 1;
       }
-      qrc += "  <file>" + file.toUtf8() + "</file>\n";
+      qrc += "  <file>" + RawFileName(file).toUtf8() + "</file>\n";
     }
   }
   // The program's icon at the icon theme's other sizes, for installing.

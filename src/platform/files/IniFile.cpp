@@ -18,6 +18,7 @@
 #include <cstring>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -78,9 +79,9 @@ uint32_t Hash(QByteArrayView folded) {
 }
 
 uint32_t FoldHash(QByteArrayView name) {
-  if (!IsAscii(name)) return Hash(Fold(name));
   uint32_t h = 2166136261u;
   for (char c : name) {
+    if (static_cast<unsigned char>(c) >= 0x80) return Hash(Fold(name));
     h ^= static_cast<unsigned char>(Lower(c));
     h *= 16777619u;
   }
@@ -88,11 +89,16 @@ uint32_t FoldHash(QByteArrayView name) {
 }
 
 bool SameName(QByteArrayView a, QByteArrayView b) {
-  if (!IsAscii(a) || !IsAscii(b)) return Fold(a) == Fold(b);
-  if (a.size() != b.size()) return false;
-  for (qsizetype i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
+  if (a.size() == b.size()) {
+    // ASCII folds byte by byte, so a difference before the first other byte
+    // stays one however the rest folds.
+    for (qsizetype i = 0; i < a.size(); ++i) {
+      if (static_cast<unsigned char>(a[i] | b[i]) >= 0x80) return Fold(a) == Fold(b);
+      if (Lower(a[i]) != Lower(b[i])) return false;
+    }
+    return true;
+  }
+  return !(IsAscii(a) && IsAscii(b)) && Fold(a) == Fold(b);
 }
 
 // What one line of the file is, and where its name stands.
@@ -101,19 +107,26 @@ struct LineInfo {
   QByteArrayView name;
 };
 
+// Where c first stands in v, or -1; inline, as every line of a parse and
+// every lookup by name comes here.
+qsizetype Find(QByteArrayView v, char c) {
+  const void* at = v.isEmpty() ? nullptr : std::memchr(v.data(), c, size_t(v.size()));
+  return at == nullptr ? -1 : static_cast<const char*>(at) - v.data();
+}
+
 LineInfo Classify(QByteArrayView line, uint8_t blank, uint8_t inert, uint8_t header, uint8_t key) {
   qsizetype p = 0;
   // A byte-order mark written by an editor does not hide the first section.
-  if (line.startsWith("\xEF\xBB\xBF")) p = 3;
+  if (line.size() >= 3 && line[0] == '\xEF' && line[1] == '\xBB' && line[2] == '\xBF') p = 3;
   while (p < line.size() && IsBlank(line[p])) ++p;
   if (p == line.size()) return {blank, {}};
   const QByteArrayView rest = line.sliced(p);
   if (rest.front() == '[') {
-    const qsizetype close = rest.indexOf(']');
+    const qsizetype close = Find(rest, ']');
     if (close > 0) return {header, Trim(rest.sliced(1, close - 1))};
   }
   if (rest.front() == ';') return {inert, {}};
-  const qsizetype eq = rest.indexOf('=');
+  const qsizetype eq = Find(rest, '=');
   if (eq >= 0) return {key, Trim(rest.first(eq))};
   return {inert, {}};
 }
@@ -129,21 +142,35 @@ QString Flatten(const QString& text) {
   return s;
 }
 
-// A name as asked for: flattened, without blanks around it, at most 127 characters.
-QByteArray RequestName(const QString& name) {
-  // The names the program uses are short plain ASCII: no need to decode them again.
+// A name as asked for, put after what `out` holds: flattened, without blanks
+// around it, at most 127 characters.
+void AppendRequestName(QByteArray& out, const QString& name) {
+  // The names the program uses are short plain ASCII: copied as they are
+  // checked, with no need to decode them again.
   const qsizetype n = name.size();
+  const qsizetype at = out.size();
   if (n > 0 && n <= kNameBound && name.front() != u' ' && name.front() != u'\t' && name.back() != u' ' &&
-      name.back() != u'\t' &&
-      std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x80 && !BreaksLine(c); })) {
-    QByteArray ascii(n, Qt::Uninitialized);
-    char* out = ascii.data();
-    for (QChar c : name) *out++ = char(c.unicode());
-    return ascii;
+      name.back() != u'\t') {
+    out.resize(at + n);
+    char* to = out.data() + at;
+    bool plain = true;
+    for (QChar c : name) {
+      plain = c.unicode() < 0x80 && !BreaksLine(c);
+      if (!plain) break;
+      *to++ = char(c.unicode());
+    }
+    if (plain) return;
+    out.truncate(at);
   }
   const QByteArray bytes = Trim(Flatten(name).toUtf8()).toByteArray();
   const QString cut = CutText(Decode(bytes), kNameBound);
-  return Trim(cut.toUtf8()).toByteArray();
+  out.append(Trim(cut.toUtf8()));
+}
+
+QByteArray RequestName(const QString& name) {
+  QByteArray out;
+  AppendRequestName(out, name);
+  return out;
 }
 
 // Names that a reader would take for something else: a "]" closes a section
@@ -300,6 +327,7 @@ void TIniFile::Load() {
 void TIniFile::Parse() {
   SectionsChanged();
   sections_.clear();
+  renamedHeaders_.clear();
   sections_.emplace_back();
   eol_ = QByteArrayLiteral("\n");
   bool eolSeen = false;
@@ -350,7 +378,7 @@ QByteArrayView ItemName(const QByteArray& bytes, uint8_t eolLength) {
 
 QByteArrayView TIniFile::ValueOf(const Item& item) {
   const QByteArrayView content = Content(item.bytes, item.eolLength);
-  return content.sliced(content.indexOf('=') + 1);
+  return content.sliced(Find(content, '=') + 1);
 }
 
 int TIniFile::FindSection(QByteArrayView name, uint32_t hash) const {
@@ -614,54 +642,81 @@ void TIniFile::EraseSection(const QString& section) {
 void TIniFile::RenameSections(const QList<QPair<QString, QString>>& renames) {
   TIniBatch batch(*this);
   if (unreadable_) throw EPlatformError(ErrorText(fileName_));
-  struct Rename {
-    int index;
-    QByteArray to;
-    uint32_t toHash;
+  // Every name as asked for, one after the other in one buffer: a reorder of
+  // every entry names each section twice.
+  struct Name {
+    uint32_t hash;
+    qsizetype at, size;
   };
-  std::vector<Rename> found;
-  std::vector<std::pair<uint32_t, QByteArray>> names;
-  found.reserve(size_t(renames.size()));
+  QByteArray text;
+  qsizetype chars = 0;
+  for (const auto& [from, to] : renames) chars += from.size() + to.size();
+  text.reserve(chars);
+  const auto bytesOf = [&text](const Name& name) {
+    return QByteArrayView(text.constData() + name.at, name.size);
+  };
+  const auto request = [&text](const QString& name) {
+    const qsizetype at = text.size();
+    AppendRequestName(text, name);
+    return Name{0, at, text.size() - at};
+  };
+  std::vector<Name> names;  // each pair's from, then its to
   names.reserve(2 * size_t(renames.size()));
   for (const auto& [from, to] : renames) {
-    const QByteArray fromName = RequestName(from);
-    const QByteArray toName = RequestName(to);
-    if (fromName.isEmpty() || toName.isEmpty()) continue;
-    if (!SectionNameWritable(toName)) throw EPlatformError(ErrorText(fileName_));
-    const uint32_t fromHash = FoldHash(fromName);
-    const uint32_t toHash = FoldHash(toName);
-    const int s = FindSection(fromName, fromHash);
-    if (s >= 0) found.push_back({s, toName, toHash});
-    names.emplace_back(fromHash, fromName);
-    names.emplace_back(toHash, toName);
+    Name fromName = request(from);
+    Name toName = request(to);
+    if (fromName.size == 0 || toName.size == 0) {
+      text.truncate(fromName.at);
+      continue;
+    }
+    if (!SectionNameWritable(bytesOf(toName))) throw EPlatformError(ErrorText(fileName_));
+    fromName.hash = FoldHash(bytesOf(fromName));
+    toName.hash = FoldHash(bytesOf(toName));
+    names.push_back(fromName);
+    names.push_back(toName);
   }
+  struct Rename {
+    int index;
+    Name to;
+  };
+  std::vector<Rename> found;
+  found.reserve(names.size() / 2);
+  for (size_t i = 0; i < names.size(); i += 2) {
+    const int s = FindSection(bytesOf(names[i]), names[i].hash);
+    if (s >= 0) found.push_back({s, names[i + 1]});
+  }
+  // The new header lines go into one buffer, each at most its old line and
+  // its new name long.
+  qsizetype bound = 0;
+  for (const Rename& r : found) bound += sections_[size_t(r.index)].items.front().bytes.size() + r.to.size;
+  char* out = found.empty() ? nullptr : renamedHeaders_.emplace_back(bound, Qt::Uninitialized).data();
   std::vector<bool> renamed(sections_.size(), false);
   for (const Rename& r : found) {
     Item& header = sections_[size_t(r.index)].items.front();
     const QByteArrayView name = ItemName(header.bytes, header.eolLength);
-    const qsizetype at = name.data() - header.bytes.constData();
-    const QByteArrayView rest = QByteArrayView(header.bytes).sliced(at + name.size());
-    QByteArray bytes(at + r.to.size() + rest.size(), Qt::Uninitialized);
-    char* out = bytes.data();
-    std::memcpy(out, header.bytes.constData(), size_t(at));
-    std::memcpy(out + at, r.to.constData(), size_t(r.to.size()));
-    std::memcpy(out + at + r.to.size(), rest.data(), size_t(rest.size()));
-    header.bytes = bytes;
-    header.hash = r.toHash;
+    const QByteArrayView to = bytesOf(r.to);
+    const QByteArrayView before = QByteArrayView(header.bytes).first(name.data() - header.bytes.constData());
+    const QByteArrayView rest = QByteArrayView(header.bytes).sliced(before.size() + name.size());
+    char* const line = out;
+    out = std::copy(before.begin(), before.end(), out);
+    out = std::copy(to.begin(), to.end(), out);
+    out = std::copy(rest.begin(), rest.end(), out);
+    header.bytes = QByteArray::fromRawData(line, out - line);
+    header.hash = r.to.hash;
     renamed[size_t(r.index)] = true;
     batchChanged_ = true;
   }
   // What is left under one of the names would hide a renamed section or
   // stand in for one that was not there.
-  std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::sort(names.begin(), names.end(), [](const Name& a, const Name& b) { return a.hash < b.hash; });
   const auto named = [&](const Section& section) {
     const Item& header = section.items.front();
     auto it = std::lower_bound(names.begin(), names.end(), header.hash,
-                               [](const auto& n, uint32_t hash) { return n.first < hash; });
-    if (it == names.end() || it->first != header.hash) return false;
+                               [](const Name& n, uint32_t hash) { return n.hash < hash; });
+    if (it == names.end() || it->hash != header.hash) return false;
     const QByteArrayView name = ItemName(header.bytes, header.eolLength);
-    for (; it != names.end() && it->first == header.hash; ++it)
-      if (SameName(it->second, name)) return true;
+    for (; it != names.end() && it->hash == header.hash; ++it)
+      if (SameName(bytesOf(*it), name)) return true;
     return false;
   };
   size_t kept = 1;
@@ -855,23 +910,35 @@ void TIniFile::Store() {
 }
 
 bool TIniFile::Rebase(const QByteArray& bytes) {
-  // Lines from the last parse stand as they were read; only those written
-  // since are checked to read back as what they were written as.
-  const char* const parsedFrom = disk_.constData();
-  const char* const parsedTo = parsedFrom + disk_.size();
+  // Lines from the last parse stand as they were read, and a renamed header
+  // is a header that read right with another name that may be written; only
+  // the other lines written since are checked to read back as what they were
+  // written as. The items are pointed into the new bytes on the way.
+  const QByteArray parsed = std::exchange(disk_, bytes);
+  const std::vector<QByteArray> renamed = std::move(renamedHeaders_);
+  renamedHeaders_.clear();
+  const auto in = [](const char* at, const QByteArray& lines) {
+    return at >= lines.constData() && at < lines.constData() + lines.size();
+  };
+  const char* const d = disk_.constData();
+  qsizetype offset = 0;
   const Item* previous = nullptr;
   for (size_t s = 0; s < sections_.size(); ++s) {
-    const std::vector<Item>& items = sections_[s].items;
+    std::vector<Item>& items = sections_[s].items;
     for (size_t i = 0; i < items.size(); ++i) {
-      const Item& item = items[i];
-      if (item.bytes.isEmpty() || (item.kind == Item::Header) != (s > 0 && i == 0)) return false;
+      Item& item = items[i];
+      const qsizetype size = item.bytes.size();
+      if (size == 0 || size > disk_.size() - offset || (item.kind == Item::Header) != (s > 0 && i == 0))
+        return false;
       const char* at = item.bytes.constData();
-      if (at < parsedFrom || at >= parsedTo) {
+      if (!in(at, parsed) && !(item.kind == Item::Header &&
+                               std::any_of(renamed.begin(), renamed.end(),
+                                           [&](const QByteArray& lines) { return in(at, lines); }))) {
         if (item.kind == Item::Blank || item.kind == Item::Inert) {
           if (item.bytes != eol_) return false;
         } else {
           const QByteArrayView content = Content(item.bytes, item.eolLength);
-          if (content.contains('\n') || content.contains('\r')) return false;
+          if (Find(content, '\n') >= 0 || Find(content, '\r') >= 0) return false;
           const LineInfo info = Classify(content, Item::Blank, Item::Inert, Item::Header, Item::Key);
           if (info.kind != item.kind || FoldHash(info.name) != item.hash) return false;
         }
@@ -883,18 +950,9 @@ bool TIniFile::Rebase(const QByteArray& bytes) {
         if ((item.kind == Item::Blank || item.kind == Item::Inert) && item.kind == previous->kind)
           return false;
       }
-      previous = &item;
-    }
-  }
-  const QByteArray parsed = disk_;  // what the items point into until they point into the new bytes
-  disk_ = bytes;
-  const char* d = disk_.constData();
-  qsizetype offset = 0;
-  for (Section& section : sections_) {
-    for (Item& item : section.items) {
-      const qsizetype size = item.bytes.size();
       item.bytes = QByteArray::fromRawData(d + offset, size);
       offset += size;
+      previous = &item;
     }
   }
   // The file's line end is its first one, as a parse finds it.

@@ -151,6 +151,10 @@ class TIniFile {
   DiskIdentity identity_;
   bool unreadable_ = false;  // the file exists but could not be read: never overwrite it
   std::vector<Section> sections_;
+  // The header lines that renames put together since the last parse, one
+  // buffer per rename: the headers point into these until they point into the
+  // bytes written, or the file is parsed again.
+  std::vector<QByteArray> renamedHeaders_;
   QByteArray eol_ = QByteArrayLiteral("\n");  // the file's line end, for lines we add
   // The section found last, as the caller named it.
   QString cachedSection_;

@@ -1,8 +1,10 @@
 #include "platform/forms/Artwork.h"
 
+#include "platform/forms/ArtworkImage.h"
+
 #include <QGuiApplication>
 #include <QImage>
-#include <QImageReader>
+#include <QResource>
 #include <QString>
 
 #include <map>
@@ -11,28 +13,28 @@
 
 namespace {
 
-// Our artwork is PNG, and we say so: a reader left to find the format itself
-// first loads every image format plug-in installed to ask each of them, which
-// costs more than the rest of the start-up's drawing.
-// Each picture is decoded once: the program icon alone is asked for by the
+// Each picture is read once: the program icon alone is asked for by the
 // application object and by the toolbar's form.
-QPixmap ReadPng(const char* name) {
-  static std::map<std::string, QImage, std::less<>> decoded;
-  auto it = decoded.find(std::string_view(name));
-  if (it == decoded.end()) {
-    QImageReader reader(QString::fromLatin1(name), "png");
-    reader.setAutoDetectImageFormat(false);
-    it = decoded.emplace(name, reader.read()).first;
+const QImage& ReadPicture(const char* name) {
+  static std::map<std::string, QImage, std::less<>> read;
+  auto it = read.find(std::string_view(name));
+  if (it == read.end()) {
+    const QResource resource(QString::fromLatin1(name));
+    // Stored unpacked (tools/artwork), so this is the compiled-in bytes themselves.
+    const QByteArray bytes = resource.isValid() ? resource.uncompressedData() : QByteArray();
+    it = read.emplace(name, DecodeArtworkImage(bytes.constData(), bytes.size())).first;
   }
-  return QPixmap::fromImage(it->second);
+  return it->second;
 }
 
+QPixmap ReadPixmap(const char* name) { return QPixmap::fromImage(ReadPicture(name)); }
+
 // The picture drawn at twice the size, for screens of more than one device
-// pixel per pixel ("left.png" -> "left@2x.png").
-QPixmap ReadPng2x(const char* name) {
+// pixel per pixel ("left.raw" -> "left@2x.raw").
+QPixmap ReadPixmap2x(const char* name) {
   const std::string_view plain(name);
-  const std::string twice = std::string(plain.substr(0, plain.size() - 4)) + "@2x.png";
-  QPixmap pixmap = ReadPng(twice.c_str());
+  const std::string twice = std::string(plain.substr(0, plain.size() - 4)) + "@2x.raw";
+  QPixmap pixmap = ReadPixmap(twice.c_str());
   pixmap.setDevicePixelRatio(2.0);
   return pixmap;
 }
@@ -47,12 +49,12 @@ qreal ScreenRatio() {
 // drawn for one.
 QPixmap ReadArt(const char* name) {
   if (ScreenRatio() > 1.0) {
-    QPixmap twice = ReadPng2x(name);
+    QPixmap twice = ReadPixmap2x(name);
     if (!twice.isNull()) {
       return twice;
     }
   }
-  return ReadPng(name);
+  return ReadPixmap(name);
 }
 
 }  // namespace
@@ -60,13 +62,15 @@ QPixmap ReadArt(const char* name) {
 QIcon ProgramIcon() {
   QIcon icon;
   for (const char* name : {artwork::kIcon32, artwork::kIcon16}) {
-    icon.addPixmap(ReadPng(name));
-    icon.addPixmap(ReadPng2x(name));
+    icon.addPixmap(ReadPixmap(name));
+    icon.addPixmap(ReadPixmap2x(name));
   }
   return icon;
 }
 
 QPixmap ArtworkPixmap(const char* name) { return ReadArt(name); }
+
+QImage ArtworkPicture(const char* name) { return ReadPicture(name); }
 
 QPixmap LoadBitmap(const QString& name) {
   // Names are plain words: nothing in them may lead out of the bitmaps.
@@ -78,5 +82,5 @@ QPixmap LoadBitmap(const QString& name) {
   if (name.isEmpty()) {
     return {};
   }
-  return ReadArt(qPrintable(QString::fromLatin1(artwork::kBitmapPrefix) + name + QStringLiteral(".png")));
+  return ReadArt(qPrintable(QString::fromLatin1(artwork::kBitmapPrefix) + name + QStringLiteral(".raw")));
 }

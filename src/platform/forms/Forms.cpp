@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -407,6 +408,52 @@ void BringWindowToTop(QWidget* window) {
   QWidget* top = window->window();
   top->raise();
   top->activateWindow();
+}
+
+namespace {
+
+// Watches every widget's events until the window's first paint: a window
+// whose children cover it may get no paint event of its own.
+class TFirstPaintWatch final : public QObject {
+ public:
+  TFirstPaintWatch(QWidget* window, std::function<void()> then, int latestMs)
+      : QObject(window), window_(window), then_(std::move(then)) {
+    QCoreApplication::instance()->installEventFilter(this);
+    QTimer::singleShot(latestMs, this, [this] { Run(); });
+  }
+
+  bool eventFilter(QObject* target, QEvent* event) override {
+    if (event->type() == QEvent::Paint && target->isWidgetType() &&
+        static_cast<QWidget*>(target)->window() == window_) {
+      QCoreApplication::instance()->removeEventFilter(this);
+      // Queued, so the rest of the paint pass and its flush come first.
+      QTimer::singleShot(0, this, [this] { Run(); });
+    }
+    return false;
+  }
+
+ private:
+  void Run() {
+    if (done_) {
+      return;
+    }
+    done_ = true;
+    QCoreApplication::instance()->removeEventFilter(this);
+    RunGuarded(then_);
+    deleteLater();
+  }
+
+  QWidget* window_;
+  std::function<void()> then_;
+  bool done_ = false;
+};
+
+}  // namespace
+
+void AfterFirstPaint(QWidget* window, std::function<void()> then, int latestMs) {
+  if (window != nullptr && then) {
+    new TFirstPaintWatch(window, std::move(then), latestMs);
+  }
 }
 
 void SetFormActivation(QWidget* form, std::function<void()> onActivate, std::function<void()> onDeactivate) {

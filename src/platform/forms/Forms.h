@@ -99,6 +99,13 @@ void UpdateWindow(QWidget* window);
 // Raises the window above the program's other windows and makes it active.
 void BringWindowToTop(QWidget* window);
 
+// Runs `then` once through RunGuarded, right after the first paint pass of
+// `window` (any of its widgets), or after `latestMs` when nothing of it has
+// been painted by then (a window started minimised, or one the desktop does
+// not show). For start-up work the user need not wait for; nothing runs once
+// the window is gone.
+void AfterFirstPaint(QWidget* window, std::function<void()> then, int latestMs);
+
 // Form activation as the program sees it: `onActivate` runs when the focus
 // moves to `form` from another window of this program (or when the form is
 // the first window of the program to get the focus), `onDeactivate` when the

@@ -6,6 +6,7 @@
 #include <QChildEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 
 namespace {
 
@@ -18,6 +19,16 @@ class TBorderOverlay final : public QWidget {
   }
 
  protected:
+  // Only a ring along the edges is drawn: a change inside the panel (a
+  // button pressed, a mark moved) does not paint the overlay again. The ring
+  // is two pixels wide, so that the line drawn at a scale of two device pixels
+  // per pixel or more, which may reach into the second pixel, is kept whole.
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    const QRect edges = rect();
+    setMask(QRegion(edges) - QRegion(edges.adjusted(2, 2, -2, -2)));
+  }
+
   void paintEvent(QPaintEvent* /*event*/) override {
     QPainter painter(this);
     painter.setPen(ColorToQColor(clWindowFrame));
@@ -27,7 +38,9 @@ class TBorderOverlay final : public QWidget {
 
 }  // namespace
 
-TPanel::TPanel(QWidget* parent) : QWidget(parent) {}
+// Every pixel is painted in solid colours: what lies below is not painted
+// first.
+TPanel::TPanel(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
 void TPanel::setBevelInner(TBevelCut value) {
   if (bevelInner_ != value) {

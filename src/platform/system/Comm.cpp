@@ -3,7 +3,6 @@
 #include "platform/base/Seam.h"
 #include "platform/system/PortServices.h"
 
-
 namespace {
 
 TCommSettings& Config() {
@@ -135,11 +134,14 @@ void SetCommDevices(const TCommSettings& settings) {
   }
   config.OpenStep = settings.OpenStep;
   config.LockDirs = settings.LockDirs;
-  // The services start at once (on the bus the environment names now), so
-  // that their first answers are in before the first look at a port.
+  // The services of the old settings go; new ones start when asked to or
+  // when a look first needs them.
   RestartPortServices();
+}
+
+void StartCommServices() {
   bool followsConnection = false;
-  for (const QString& device : config.Devices) {
+  for (const QString& device : Config().Devices) {
     followsConnection =
         followsConnection || device.startsWith(QLatin1String(kConnectionPrefix), Qt::CaseInsensitive);
   }

@@ -66,12 +66,19 @@ int16_t CommPortIndex(const QString& portName);
 
 // Maps port names to devices (names not given keep their defaults); the
 // probe's open step can be turned off. Called by the program at start-up.
+// The system's port services (PortServices.h) start afresh for the new
+// settings, at StartCommServices or else at the first look that needs them.
 struct TCommSettings {
   QHash<QString, QString> Devices;  // "COM2" -> "/dev/ttyUSB0"
   bool OpenStep = true;
   QStringList LockDirs = TPortProbeOptions{}.LockDirs;
 };
 void SetCommDevices(const TCommSettings& settings);
+// Starts the port services the ports set need, on the system bus the
+// environment names now, so that their first answers are in before the first
+// look at a port. Joining the bus takes a while, so the program calls this
+// once its window is on screen.
+void StartCommServices();
 // The settings in force (names upper case, only the valid ones).
 TCommSettings CommSettings();
 

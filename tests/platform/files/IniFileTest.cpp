@@ -264,6 +264,7 @@ class IniFileTest : public QObject {
     QTest::newRow("CR LF first, LF after") << QByteArray("[S]\r\nA=1\r\n[T]\nB=2\n");
     QTest::newRow("blank lines everywhere") << QByteArray("\n\n[S]\n\nA=1\n\n\n[T]\n\n");
     QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF[S]\nA=1\n");
+    QTest::newRow("header last, no line end") << QByteArray("[T]\nA=1\n[S]");
   }
   void goesOnAfterItsOwnWriteAsAFreshReader() {
     QFETCH(QByteArray, before);
@@ -295,6 +296,13 @@ class IniFileTest : public QObject {
         [&](TIniFile& ini) { ini.WriteString(s, QStringLiteral("D"), QStringLiteral("4")); },
         [&](TIniFile& ini) {
           ini.RenameSections({{s, u}, {u, s}});
+        },
+        [&](TIniFile& ini) {
+          // One section found under two names, and a header renamed twice in one write.
+          TIniBatch batch(ini);
+          ini.RenameSections({{u, t}, {u.toLower(), s}});
+          ini.RenameSections({{s, u}, {t, s}});
+          batch.Commit();
         },
         [&](TIniFile& ini) { ini.WriteString(u, QStringLiteral("E"), QStringLiteral("5")); },
     };

@@ -1,6 +1,8 @@
 #include "platform/forms/Artwork.h"
+#include "platform/forms/ArtworkImage.h"
 #include "support/TestRegistry.h"
 
+#include <QDir>
 #include <QImage>
 #include <QTest>
 
@@ -57,8 +59,8 @@ class ArtworkTest : public QObject {
   void picturesAreDrawnAgainAtTwiceTheSize() {
     QFETCH(QString, name);
     QFETCH(QSize, size);
-    const QImage once(name);
-    const QImage twice(name.chopped(4) + QStringLiteral("@2x.png"));
+    const QImage once = ArtworkPicture(qPrintable(name));
+    const QImage twice = ArtworkPicture(qPrintable(name.chopped(4) + QStringLiteral("@2x.raw")));
     QCOMPARE(twice.size(), size * 2);
     const QImage doubled = once.scaled(size * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     QVERIFY(twice.convertToFormat(QImage::Format_ARGB32) != doubled.convertToFormat(QImage::Format_ARGB32));
@@ -98,7 +100,74 @@ class ArtworkTest : public QObject {
     QVERIFY(icon.availableSizes().contains(QSize(32, 32)));
     QVERIFY(icon.availableSizes().contains(QSize(16, 16)));
     QVERIFY(icon.availableSizes().contains(QSize(64, 64)));
-    QVERIFY(ArtworkPixmap(":/artwork/none.png").isNull());
+    QVERIFY(ArtworkPixmap(":/artwork/none.raw").isNull());
+  }
+
+  // The program shows, pixel for pixel, what the PNG the build drew reads as
+  // (the same PNGs become the installed icons).
+  void everyPictureHoldsThePixelsOfItsPng() {
+    const QStringList names = QDir(QStringLiteral(":/artwork")).entryList(QDir::Files);
+    QVERIFY(names.size() >= 40);
+    for (const QString& name : names) {
+      QVERIFY2(name.endsWith(QLatin1String(".raw")), qPrintable(name));
+      const QImage png(QStringLiteral(KD_ARTWORK_DIR "/") + name.chopped(4) + QStringLiteral(".png"));
+      QVERIFY2(!png.isNull(), qPrintable(name));
+      const QImage shown = ArtworkPicture(qPrintable(QStringLiteral(":/artwork/") + name));
+      QCOMPARE(shown.size(), png.size());
+      QCOMPARE(shown.hasAlphaChannel(), png.hasAlphaChannel());
+      QVERIFY2(shown.convertToFormat(QImage::Format_ARGB32) == png.convertToFormat(QImage::Format_ARGB32),
+               qPrintable(name));
+    }
+  }
+
+  // Bytes that are not a whole picture of the artwork form read as no picture.
+  void damagedPicturesReadAsNone_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QImage image(3, 2, QImage::Format_ARGB32);
+    image.fill(qRgba(10, 20, 30, 128));
+    const QByteArray good = EncodeArtworkImage(image);
+    const auto with = [&good](int word, uint32_t value) {
+      QByteArray bytes = good;
+      std::memcpy(bytes.data() + word * 4, &value, 4);
+      return bytes;
+    };
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("header cut short") << good.left(12);
+    QTest::newRow("last row cut short") << good.chopped(1);
+    QTest::newRow("a byte too many") << good + QByteArray(1, '\0');
+    QTest::newRow("wrong magic") << with(0, 0x474E5089U);
+    QTest::newRow("no width") << with(1, 0);
+    QTest::newRow("too wide") << with(1, uint32_t(kArtworkMaxSide) + 1);
+    QTest::newRow("height beyond the rows") << with(2, 3);
+    QTest::newRow("palette format") << with(3, QImage::Format_Indexed8);
+    QTest::newRow("unknown format") << with(3, 999);
+    QTest::newRow("line not four bytes a pixel") << with(4, 16);
+  }
+  void damagedPicturesReadAsNone() {
+    QFETCH(QByteArray, bytes);
+    QVERIFY(DecodeArtworkImage(bytes.constData(), bytes.size()).isNull());
+  }
+
+  void picturesOfEveryFormKeepTheirPixels() {
+    QImage argb(5, 3, QImage::Format_ARGB32);
+    argb.fill(qRgba(200, 100, 50, 77));
+    argb.setPixel(4, 2, qRgba(1, 2, 3, 0));
+    QImage rgb(2, 7, QImage::Format_RGB32);
+    rgb.fill(qRgb(9, 8, 7));
+    QImage palette(4, 4, QImage::Format_Indexed8);
+    palette.setColorTable({qRgb(255, 0, 0), qRgba(0, 0, 255, 40)});
+    palette.fill(0);
+    palette.setPixel(1, 1, 1);
+    for (const QImage& image : {argb, rgb, palette}) {
+      const QByteArray bytes = EncodeArtworkImage(image);
+      const QImage read = DecodeArtworkImage(bytes.constData(), bytes.size());
+      QCOMPARE(read.size(), image.size());
+      QCOMPARE(read.hasAlphaChannel(), image.hasAlphaChannel());
+      QVERIFY(read.convertToFormat(QImage::Format_ARGB32) == image.convertToFormat(QImage::Format_ARGB32));
+    }
+    // Read from bytes that lie one off QImage's alignment.
+    const QByteArray bytes = QByteArray(1, 'x') + EncodeArtworkImage(argb);
+    QVERIFY(DecodeArtworkImage(bytes.constData() + 1, bytes.size() - 1) == argb);
   }
 };
 

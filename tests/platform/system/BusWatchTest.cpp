@@ -105,6 +105,7 @@ class TPortsOnBus {
     TCommSettings settings;
     settings.Devices = devices;
     SetCommDevices(settings);
+    StartCommServices();  // as the program does once on screen
   }
   ~TPortsOnBus() {
     if (savedAddress_.isEmpty()) {
