@@ -11,6 +11,7 @@
 #include <QFontMetrics>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTimerEvent>
@@ -34,6 +35,35 @@ struct TEdges {
 };
 
 const char* const kResourceLabels[3] = {"GDI:", "SYS:", "USR:"};
+
+// The resource fields across the panel r, each followed by a space; the last
+// runs to the panel's right edge less one space.
+std::array<TEdges, 3> ResourceFields(const TEdges& r, int space) {
+  std::array<TEdges, 3> fields{};
+  TEdges s = r;
+  int w = (r.right - r.left - 3 * space) / 3;
+  for (int i = 0; i < 3; ++i) {
+    if (i == 2) {
+      w = r.right;
+    }
+    s.right = std::min(s.left + w, r.right - space);
+    fields[i] = s;
+    s.left = s.right + space;
+  }
+  return fields;
+}
+
+// What one field paints: the field and the space right of it. Empty when
+// the fields do not all have room, where a field may paint beside itself.
+QRect FieldArea(const std::array<TEdges, 3>& fields, int i, int space) {
+  for (const TEdges& f : fields) {
+    if (f.right <= f.left) {
+      return {};
+    }
+  }
+  const TEdges& f = fields[static_cast<size_t>(i)];
+  return {f.left, f.top, f.right - f.left + std::max(space, 0), f.bottom - f.top};
+}
 const char* const kLockNames[3] = {"NUM", "CAPS", "SCRL"};
 
 }  // namespace
@@ -261,8 +291,23 @@ void TPanelClock::UpdateStep() {
                                      static_cast<int16_t>(GetFreeSystemResources(GFSR_SYSTEMRESOURCES)),
                                      static_cast<int16_t>(GetFreeSystemResources(GFSR_USERRESOURCES))};
     if (now != resourceValues_) {
+      // Mostly one figure moves: only its field is drawn again.
+      const std::array<TEdges, 3> fields = ResourceFields({0, 0, width(), height()}, space_);
+      QRegion changed;
+      bool whole = false;
+      for (int i = 0; i < 3; ++i) {
+        if (now[static_cast<size_t>(i)] != resourceValues_[static_cast<size_t>(i)]) {
+          const QRect area = FieldArea(fields, i, space_);
+          whole = whole || area.isEmpty();
+          changed += area;
+        }
+      }
       resourceValues_ = now;
-      repaint();
+      if (whole) {
+        repaint();
+      } else {
+        repaint(changed);
+      }
     }
     return;
   }
@@ -304,12 +349,12 @@ void TPanelClock::Click() {
   }
 }
 
-void TPanelClock::paintEvent(QPaintEvent* /*event*/) {
+void TPanelClock::paintEvent(QPaintEvent* event) {
   QPainter canvas(this);
-  Paint(canvas);
+  Paint(canvas, event->region());
 }
 
-void TPanelClock::Paint(QPainter& canvas) {
+void TPanelClock::Paint(QPainter& canvas, const QRegion& dirty) {
   const TEdges r{0, 0, width(), height()};
   canvas.setFont(font_.ToQFont());
   canvasFontColor_ = ColorToQColor(font_.Color);
@@ -319,19 +364,19 @@ void TPanelClock::Paint(QPainter& canvas) {
     if (alertMatchFont_) {
       CopyFontToAlert();
     }
-    int w = (r.right - r.left - 3 * space_) / 3;
+    const std::array<TEdges, 3> fields = ResourceFields(r, space_);
     for (int i = 0; i < 3; ++i) {
-      if (i == 2) {
-        w = r.right;
+      // Nothing of a field outside the region would show.
+      const QRect area = FieldArea(fields, i, space_);
+      if (!area.isEmpty() && !dirty.intersects(area)) {
+        continue;
       }
-      s.right = std::min(s.left + w, r.right - space_);
       const TFont& font = resourceValues_[i] < alertLevel_ ? alertFont_ : font_;
       canvas.setFont(font.ToQFont());
       canvasFontColor_ = ColorToQColor(font.Color);
       DrawSection(
-          canvas, r.Rect(), QRect(s.left, s.top, s.right - s.left, s.bottom - s.top),
+          canvas, r.Rect(), fields[i].Rect(),
           QString::fromLatin1(kResourceLabels[i]) + QString::number(resourceValues_[i]) + QLatin1Char('%'));
-      s.left = s.right + space_;
     }
     return;
   }

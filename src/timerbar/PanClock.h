@@ -111,7 +111,8 @@ class TPanelClock final : public QWidget {
 
  private:
   void Click();
-  void Paint(QPainter& canvas);
+  // dirty: what is to be painted; fields wholly outside it are left alone.
+  void Paint(QPainter& canvas, const QRegion& dirty);
   void DrawSection(QPainter& canvas, const QRect& r, const QRect& s, const QString& text);
   void CopyFontToAlert();
 

@@ -6,6 +6,8 @@
 #include "timerbar/PanClock.h"
 
 #include <QImage>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -59,6 +61,24 @@ int CountRedText(const QImage& image, int x0, int x1) {
     }
   }
   return n;
+}
+
+// The regions of the paints a widget gets.
+class TPaintRegions final : public QObject {
+ public:
+  explicit TPaintRegions(QWidget* widget) { widget->installEventFilter(this); }
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      Painted += static_cast<QPaintEvent*>(event)->region();
+    }
+    return false;
+  }
+  QRegion Painted;
+};
+
+// What the panel's window shows now, as the screen holds it.
+QImage OnScreen(TPanelClock& panel) {
+  return panel.screen()->grabWindow(panel.winId()).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 TFont Arial() {
@@ -219,6 +239,65 @@ class PanClockTest : public QObject {
     resources.Values.Set(GFSR_USERRESOURCES, 12);
     QTRY_COMPARE(panel.ResourceValues()[2], int16_t(12));
     QCOMPARE(counter.Paints, 1);
+  }
+
+  // A figure that moves has only its field (and the space after it) drawn
+  // again; the panel then shows exactly what a whole paint draws.
+  void aMovedFigureRepaintsOnlyItsField_data() {
+    QTest::addColumn<QList<int>>("values");  // GDI, SYS, USR
+    QTest::addColumn<QRegion>("painted");
+    const QRect gdi(0, 0, 62, 19);
+    const QRect sys(62, 0, 62, 19);
+    const QRect usr(124, 0, 64, 19);
+    QTest::newRow("memory") << QList<int>{60, 51, 70} << QRegion(sys);
+    QTest::newRow("swap, into the alert font") << QList<int>{19, 50, 70} << QRegion(gdi);
+    QTest::newRow("tasks, wider text") << QList<int>{60, 50, 100} << QRegion(usr);
+    QTest::newRow("two at once") << QList<int>{5, 50, 9} << (QRegion(gdi) + usr);
+    QTest::newRow("all three") << QList<int>{1, 2, 3} << QRegion(0, 0, 188, 19);
+  }
+  void aMovedFigureRepaintsOnlyItsField() {
+    QFETCH(QList<int>, values);
+    QFETCH(QRegion, painted);
+    TTestResources resources;
+    TTestClock clock;
+    TPanelClock panel;
+    panel.SetFont(Arial());
+    panel.setColor(kGapColour);
+    panel.setAlertLevel(20);
+    panel.setGeometry(0, 0, 188, 19);
+    panel.setPanelMode(TPanelClock::pmResources);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QCoreApplication::processEvents();
+    const QImage first = OnScreen(panel);
+    QCOMPARE(first, Shot(panel));
+    TPaintRegions regions(&panel);
+    resources.Values.Set(GFSR_GDIRESOURCES, uint16_t(values[0]));
+    resources.Values.Set(GFSR_SYSTEMRESOURCES, uint16_t(values[1]));
+    resources.Values.Set(GFSR_USERRESOURCES, uint16_t(values[2]));
+    panel.UpdateStep();
+    QCOMPARE(regions.Painted, painted);
+    const QImage now = OnScreen(panel);
+    QVERIFY(now != first);
+    QCOMPARE(now, Shot(panel));
+  }
+
+  // Fields with no room of their own: the whole panel is drawn again.
+  void aPanelTooNarrowForItsFieldsRepaintsWhole() {
+    TTestResources resources;
+    TTestClock clock;
+    TPanelClock panel;
+    panel.setSpace(40);
+    panel.setGeometry(0, 0, 100, 19);
+    panel.setPanelMode(TPanelClock::pmResources);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QCoreApplication::processEvents();
+    TPaintRegions regions(&panel);
+    resources.Values.Set(GFSR_SYSTEMRESOURCES, 51);
+    panel.UpdateStep();
+    QCOMPARE(regions.Painted, QRegion(panel.rect()));
+    QCOMPARE(OnScreen(panel), Shot(panel));
   }
 
   void clockModeShowsTheTimeAndTheLockKeys() {

@@ -168,14 +168,18 @@ class TRealResources final : public ISystemResources {
   uint16_t FreePercent(uint16_t kind) override {
     int p = -1;
     switch (kind) {
-      case GFSR_SYSTEMRESOURCES:
-        p = FreeMemoryPercent(Meminfo(), memLen_);
+      case GFSR_SYSTEMRESOURCES: {
+        const TText text = Meminfo();
+        p = FreeMemoryPercent(text.Data, text.Size);
         break;
+      }
       case GFSR_GDIRESOURCES: {
-        // The kernel's own swap counters, without formatting and parsing all
-        // of /proc/meminfo for two of its lines.
+        // The swap lines of the text that the memory figure reads anyway; the
+        // same counters through sysinfo(2) only where the text lacks them.
+        const TText text = Meminfo();
+        p = FreeSwapPercentOf(text.Data, text.Size);
         struct sysinfo info {};
-        if (::sysinfo(&info) == 0) {
+        if (p < 0 && ::sysinfo(&info) == 0) {
           p = FreeSwapPercent(static_cast<unsigned long long>(info.totalswap),
                               static_cast<unsigned long long>(info.freeswap));
         }
@@ -191,14 +195,20 @@ class TRealResources final : public ISystemResources {
   }
 
  private:
+  struct TText {
+    const char* Data;
+    long Size;
+  };
+
   // Asked once per kind a tick; a read serves what comes right after it.
-  const char* Meminfo() {
+  // The text of one read together with its length.
+  TText Meminfo() {
     const int64_t now = CoarseMsec();
     if (memLen_ < 0 || now - memAt_ > 50) {
       memLen_ = meminfo_.Read();
       memAt_ = now;
     }
-    return memLen_ < 0 ? "" : meminfo_.Text();
+    return memLen_ < 0 ? TText{"", 0} : TText{meminfo_.Text(), memLen_};
   }
 
   int UserPercent() {
@@ -244,6 +254,15 @@ ISystemResources& ISystemResources::Real() {
 
 int FreeMemoryPercent(const char* meminfo, long size) {
   return Percent(MeminfoValue(meminfo, size, "MemAvailable"), MeminfoValue(meminfo, size, "MemTotal"));
+}
+
+int FreeSwapPercentOf(const char* meminfo, long size) {
+  const long long total = MeminfoValue(meminfo, size, "SwapTotal");
+  const long long free = MeminfoValue(meminfo, size, "SwapFree");
+  if (total < 0 || free < 0) {
+    return -1;
+  }
+  return FreeSwapPercent(static_cast<unsigned long long>(total), static_cast<unsigned long long>(free));
 }
 
 int FreeSwapPercent(unsigned long long total, unsigned long long free) {

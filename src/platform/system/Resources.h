@@ -3,8 +3,9 @@
 // Free system resources as three percentages, 0..100, lower meaning closer to
 // exhaustion:
 // - system: available memory (MemAvailable of MemTotal);
-// - GDI: free swap, 100 where there is no swap (from sysinfo(2), whose swap
-//   figures are the ones /proc/meminfo formats);
+// - GDI: free swap, 100 where there is no swap (SwapFree of SwapTotal, read
+//   with the memory figure; sysinfo(2), whose counters those lines format,
+//   where the text lacks them);
 // - user: free process slots for this user: the tasks of the user's own
 //   control group against its pids limit where the system keeps one, else
 //   the user's tasks against RLIMIT_NPROC (counted now and then, not at every
@@ -45,6 +46,8 @@ class TFixedResources final : public ISystemResources {
 // The percentages from what they are read from (exposed for tests).
 // meminfo: /proc/meminfo's text; -1 when it lacks the figures.
 int FreeMemoryPercent(const char* meminfo, long size);
+// The swap figure of /proc/meminfo's text; -1 when it lacks a swap line.
+int FreeSwapPercentOf(const char* meminfo, long size);
 // Free of total swap in any one unit (sysinfo's); 100 where there is no swap.
 int FreeSwapPercent(unsigned long long total, unsigned long long free);
 // used of limit as a free percentage, 0..100; limit 0 or less gives 100.

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <sys/sysinfo.h>
+
 namespace {
 
 QByteArray Meminfo(const char* memTotal, const char* memAvailable) {
@@ -49,6 +51,27 @@ class ResourcesTest : public QObject {
     QCOMPARE(FreeSwapPercent(64ULL << 40, 48ULL << 40), 75);
   }
 
+  // The swap lines wherever the kernel puts them; -1 sends the caller to
+  // sysinfo(2).
+  void swapFromMeminfo_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("swap");
+    QTest::newRow("usual layout") << Meminfo("8000000", "4000000") << 25;
+    QTest::newRow("free before total, first line")
+        << QByteArray("SwapFree:  300 kB\nMemTotal: 10 kB\nSwapTotal:  900 kB\n") << 33;
+    QTest::newRow("no swap") << QByteArray("SwapCached: 0 kB\nSwapTotal: 0 kB\nSwapFree: 0 kB\n") << 100;
+    QTest::newRow("look-alike names only")
+        << QByteArray("SwapTotalX: 10 kB\nXSwapFree: 5 kB\nSwapFree: 5 kB\n") << -1;
+    QTest::newRow("no digits") << QByteArray("SwapTotal: kB\nSwapFree: 5 kB\n") << -1;
+    QTest::newRow("last line without newline") << QByteArray("SwapTotal: 4 kB\nSwapFree: 1") << 25;
+    QTest::newRow("empty") << QByteArray() << -1;
+  }
+  void swapFromMeminfo() {
+    QFETCH(QByteArray, text);
+    QFETCH(int, swap);
+    QCOMPARE(FreeSwapPercentOf(text.constData(), text.size()), swap);
+  }
+
   void freeSlots() {
     QCOMPARE(FreeSlotsPercent(0, 1000), 100);
     QCOMPARE(FreeSlotsPercent(250, 1000), 75);
@@ -70,6 +93,28 @@ class ResourcesTest : public QObject {
   // The real figures: within range, and the memory and swap figures are the
   // ones /proc/meminfo gives.
   void realFigures() {
+    {
+      // The very first figure already comes from a whole read.
+      QFile meminfo("/proc/meminfo");
+      QVERIFY(meminfo.open(QIODevice::ReadOnly));
+      const QByteArray text = meminfo.readAll();
+      QVERIFY(qAbs(GetFreeSystemResources(GFSR_SYSTEMRESOURCES) -
+                   FreeMemoryPercent(text.constData(), text.size())) <= 3);
+    }
+    // The swap figure is sysinfo(2)'s exactly, whatever unit either counts in.
+    for (int tries = 0;; ++tries) {
+      struct sysinfo before {};
+      struct sysinfo after {};
+      QCOMPARE(::sysinfo(&before), 0);
+      QTest::qWait(60);  // past the shared read of one tick
+      const uint16_t shown = GetFreeSystemResources(GFSR_GDIRESOURCES);
+      QCOMPARE(::sysinfo(&after), 0);
+      if (before.totalswap == after.totalswap && before.freeswap == after.freeswap) {
+        QCOMPARE(int(shown), FreeSwapPercent(after.totalswap, after.freeswap));
+        break;
+      }
+      QVERIFY2(tries < 50, "swap kept moving");
+    }
     for (const uint16_t kind : {GFSR_SYSTEMRESOURCES, GFSR_GDIRESOURCES, GFSR_USERRESOURCES}) {
       QVERIFY(GetFreeSystemResources(kind) <= 100);
     }
