@@ -34,8 +34,11 @@ bool IsAppSectionName(const QString& name) {
          std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
+// Room for "App" and any int.
+constexpr int kAppSectionNameRoom = 16;
+
 // "App" + k, made in `buffer`.
-QLatin1String FormatAppSectionName(char (&buffer)[16], int k) {
+QLatin1String FormatAppSectionName(char (&buffer)[kAppSectionNameRoom], int k) {
   std::memcpy(buffer, "App", 3);
   const char* end = std::to_chars(buffer + 3, buffer + sizeof buffer, k).ptr;
   return QLatin1String(buffer, end - buffer);
@@ -47,13 +50,17 @@ class TAppSectionNames {
  public:
   TAppSectionNames(int first, int last) : first_(first) {
     const int count = std::max(0, last - first + 1);
-    text_.reserve(8 * qsizetype(count));
+    // Room for the longest name of any k, cut to what they take.
+    text_.resize(qsizetype(kAppSectionNameRoom) * count);
     ends_.reserve(size_t(count));
+    QChar* const start = text_.data();
+    QChar* to = start;
     for (int k = first; k <= last; ++k) {
-      char buffer[16];
-      text_.append(FormatAppSectionName(buffer, k));
-      ends_.push_back(text_.size());
+      char buffer[kAppSectionNameRoom];
+      for (char c : FormatAppSectionName(buffer, k)) *to++ = QLatin1Char(c);
+      ends_.push_back(to - start);
     }
+    text_.truncate(to - start);
   }
   // Entry k's name, for as long as this lives.
   QStringView operator[](int k) const {
@@ -71,7 +78,7 @@ class TAppSectionNames {
 }  // namespace
 
 QString AppSectionName(int k) {
-  char buffer[16];
+  char buffer[kAppSectionNameRoom];
   return FormatAppSectionName(buffer, k);
 }
 

@@ -143,25 +143,27 @@ QString Flatten(const QString& text) {
   return s;
 }
 
-// Whether a name is asked for as it stands: the names the program uses are
-// short plain ASCII, with no need to decode them again.
-bool IsPlainName(QStringView name) {
+// Copies a name that is asked for as it stands to `to`, which has room for
+// its characters: the names the program uses are short plain ASCII, with no
+// need to decode them again. False (what was copied then meaningless) for any
+// other name.
+bool CopyPlainName(char* to, QStringView name) {
   const qsizetype n = name.size();
-  return n > 0 && n <= kNameBound && name.front() != u' ' && name.front() != u'\t' && name.back() != u' ' &&
-         name.back() != u'\t' &&
-         std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80 && !BreaksLine(c); });
-}
-
-void CopyPlainName(char* to, QStringView name) {
-  for (QChar c : name) *to++ = char(c.unicode());
+  if (n == 0 || n > kNameBound || name.front() == u' ' || name.front() == u'\t' || name.back() == u' ' ||
+      name.back() == u'\t')
+    return false;
+  for (QChar c : name) {
+    if (c.unicode() >= 0x80 || BreaksLine(c)) return false;
+    *to++ = char(c.unicode());
+  }
+  return true;
 }
 
 // A name as asked for: flattened, without blanks around it, at most 127 characters.
 QByteArray RequestName(QStringView name) {
-  if (IsPlainName(name)) {
+  if (name.size() <= kNameBound) {
     QByteArray plain(name.size(), Qt::Uninitialized);
-    CopyPlainName(plain.data(), name);
-    return plain;
+    if (CopyPlainName(plain.data(), name)) return plain;
   }
   const QByteArray bytes = Trim(Flatten(name.toString()).toUtf8()).toByteArray();
   const QString cut = CutText(Decode(bytes), kNameBound);
@@ -172,8 +174,7 @@ QByteArray RequestName(QStringView name) {
 class TLookupName {
  public:
   explicit TLookupName(QStringView name) {
-    if (IsPlainName(name)) {
-      CopyPlainName(plain_, name);
+    if (CopyPlainName(plain_, name)) {
       bytes_ = QByteArrayView(plain_, name.size());
     } else {
       other_ = RequestName(name);
@@ -192,13 +193,13 @@ class TLookupName {
 
 // The same, put after what `out` holds.
 void AppendRequestName(QByteArray& out, QStringView name) {
-  if (!IsPlainName(name)) {
-    out.append(RequestName(name));
-    return;
-  }
   const qsizetype at = out.size();
-  out.resize(at + name.size());
-  CopyPlainName(out.data() + at, name);
+  if (name.size() <= kNameBound) {
+    out.resize(at + name.size());
+    if (CopyPlainName(out.data() + at, name)) return;
+    out.truncate(at);
+  }
+  out.append(RequestName(name));
 }
 
 // Names that a reader would take for something else: a "]" closes a section
