@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -33,17 +34,11 @@ bool IsAppSectionName(const QString& name) {
          std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
-// "App" + k, put after what `out` holds.
-void AppendAppSectionName(QString& out, int k) {
-  char digits[16];
-  const auto end = std::to_chars(digits, digits + sizeof digits, k).ptr;
-  const qsizetype at = out.size();
-  out.resize(at + 3 + (end - digits));
-  QChar* to = out.data() + at;
-  *to++ = u'A';
-  *to++ = u'p';
-  *to++ = u'p';
-  for (const char* d = digits; d != end; ++d) *to++ = QLatin1Char(*d);
+// "App" + k, made in `buffer`.
+QLatin1String FormatAppSectionName(char (&buffer)[16], int k) {
+  std::memcpy(buffer, "App", 3);
+  const char* end = std::to_chars(buffer + 3, buffer + sizeof buffer, k).ptr;
+  return QLatin1String(buffer, end - buffer);
 }
 
 // The section names of entries first..last, made in one piece: a remove or a
@@ -55,7 +50,8 @@ class TAppSectionNames {
     text_.reserve(8 * qsizetype(count));
     ends_.reserve(size_t(count));
     for (int k = first; k <= last; ++k) {
-      AppendAppSectionName(text_, k);
+      char buffer[16];
+      text_.append(FormatAppSectionName(buffer, k));
       ends_.push_back(text_.size());
     }
   }
@@ -75,9 +71,8 @@ class TAppSectionNames {
 }  // namespace
 
 QString AppSectionName(int k) {
-  QString name;
-  AppendAppSectionName(name, k);
-  return name;
+  char buffer[16];
+  return FormatAppSectionName(buffer, k);
 }
 
 QString IconLibraryInUse(const QString& stored) {

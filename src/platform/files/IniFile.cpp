@@ -143,35 +143,62 @@ QString Flatten(const QString& text) {
   return s;
 }
 
-// A name as asked for, put after what `out` holds: flattened, without blanks
-// around it, at most 127 characters.
-void AppendRequestName(QByteArray& out, QStringView name) {
-  // The names the program uses are short plain ASCII: copied as they are
-  // checked, with no need to decode them again.
+// Whether a name is asked for as it stands: the names the program uses are
+// short plain ASCII, with no need to decode them again.
+bool IsPlainName(QStringView name) {
   const qsizetype n = name.size();
-  const qsizetype at = out.size();
-  if (n > 0 && n <= kNameBound && name.front() != u' ' && name.front() != u'\t' && name.back() != u' ' &&
-      name.back() != u'\t') {
-    out.resize(at + n);
-    char* to = out.data() + at;
-    bool plain = true;
-    for (QChar c : name) {
-      plain = c.unicode() < 0x80 && !BreaksLine(c);
-      if (!plain) break;
-      *to++ = char(c.unicode());
-    }
-    if (plain) return;
-    out.truncate(at);
+  return n > 0 && n <= kNameBound && name.front() != u' ' && name.front() != u'\t' && name.back() != u' ' &&
+         name.back() != u'\t' &&
+         std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80 && !BreaksLine(c); });
+}
+
+void CopyPlainName(char* to, QStringView name) {
+  for (QChar c : name) *to++ = char(c.unicode());
+}
+
+// A name as asked for: flattened, without blanks around it, at most 127 characters.
+QByteArray RequestName(QStringView name) {
+  if (IsPlainName(name)) {
+    QByteArray plain(name.size(), Qt::Uninitialized);
+    CopyPlainName(plain.data(), name);
+    return plain;
   }
   const QByteArray bytes = Trim(Flatten(name.toString()).toUtf8()).toByteArray();
   const QString cut = CutText(Decode(bytes), kNameBound);
-  out.append(Trim(cut.toUtf8()));
+  return Trim(cut.toUtf8()).toByteArray();
 }
 
-QByteArray RequestName(const QString& name) {
-  QByteArray out;
-  AppendRequestName(out, name);
-  return out;
+// The same for a lookup, made on the stack when the name is plain.
+class TLookupName {
+ public:
+  explicit TLookupName(QStringView name) {
+    if (IsPlainName(name)) {
+      CopyPlainName(plain_, name);
+      bytes_ = QByteArrayView(plain_, name.size());
+    } else {
+      other_ = RequestName(name);
+      bytes_ = other_;
+    }
+  }
+  TLookupName(const TLookupName&) = delete;
+  TLookupName& operator=(const TLookupName&) = delete;
+  QByteArrayView bytes() const { return bytes_; }
+
+ private:
+  char plain_[kNameBound];
+  QByteArray other_;
+  QByteArrayView bytes_;
+};
+
+// The same, put after what `out` holds.
+void AppendRequestName(QByteArray& out, QStringView name) {
+  if (!IsPlainName(name)) {
+    out.append(RequestName(name));
+    return;
+  }
+  const qsizetype at = out.size();
+  out.resize(at + name.size());
+  CopyPlainName(out.data() + at, name);
 }
 
 // Names that a reader would take for something else: a "]" closes a section
@@ -433,9 +460,9 @@ int TIniFile::FindKey(const Section& section, QByteArrayView name, uint32_t hash
 int TIniFile::SectionIndex(const QString& section) {
   // An operation works on one section for many keys in a row.
   if (cachedSectionIndex_ >= 0 && section == cachedSection_) return cachedSectionIndex_;
-  const QByteArray name = RequestName(section);
-  if (name.isEmpty()) return -1;
-  const int s = FindSection(name, FoldHash(name));
+  const TLookupName name(section);
+  if (name.bytes().isEmpty()) return -1;
+  const int s = FindSection(name.bytes(), FoldHash(name.bytes()));
   if (s >= 0) {
     cachedSection_ = section;
     cachedSectionIndex_ = s;
@@ -447,9 +474,9 @@ const TIniFile::Item* TIniFile::FindKeyItem(const QString& section, const QStrin
   if (batchDepth_ == 0) Refresh();
   const int s = SectionIndex(section);
   if (s < 0) return nullptr;
-  const QByteArray key = RequestName(ident);
-  if (key.isEmpty()) return nullptr;
-  const int k = FindKey(sections_[size_t(s)], key, FoldHash(key));
+  const TLookupName key(ident);
+  if (key.bytes().isEmpty()) return nullptr;
+  const int k = FindKey(sections_[size_t(s)], key.bytes(), FoldHash(key.bytes()));
   return k < 0 ? nullptr : &sections_[size_t(s)].items[size_t(k)];
 }
 
