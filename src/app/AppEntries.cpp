@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -33,28 +34,45 @@ bool IsAppSectionName(const QString& name) {
          std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
-// The section names of entries first..last, each made once: a rename names
-// each section twice.
-QStringList AppSectionNames(int first, int last) {
-  QStringList names;
-  names.reserve(std::max(0, last - first + 1));
-  for (int k = first; k <= last; ++k) names.append(AppSectionName(k));
-  return names;
+// "App" + k, made in `buffer`.
+QLatin1String FormatAppSectionName(char (&buffer)[16], int k) {
+  std::memcpy(buffer, "App", 3);
+  const char* end = std::to_chars(buffer + 3, buffer + sizeof buffer, k).ptr;
+  return QLatin1String(buffer, end - buffer);
 }
+
+// The section names of entries first..last, made in one piece: a remove or a
+// reorder names every section twice.
+class TAppSectionNames {
+ public:
+  TAppSectionNames(int first, int last) : first_(first) {
+    const int count = std::max(0, last - first + 1);
+    text_.reserve(8 * qsizetype(count));
+    ends_.reserve(size_t(count));
+    for (int k = first; k <= last; ++k) {
+      char buffer[16];
+      text_.append(FormatAppSectionName(buffer, k));
+      ends_.push_back(text_.size());
+    }
+  }
+  // Entry k's name, for as long as this lives.
+  QStringView operator[](int k) const {
+    const size_t i = size_t(k - first_);
+    const qsizetype from = i == 0 ? 0 : ends_[i - 1];
+    return QStringView(text_).sliced(from, ends_[i] - from);
+  }
+
+ private:
+  int first_;
+  QString text_;
+  std::vector<qsizetype> ends_;
+};
 
 }  // namespace
 
 QString AppSectionName(int k) {
-  // Made in one piece: a remove or a reorder names every section twice.
-  char digits[16];
-  const auto end = std::to_chars(digits, digits + sizeof digits, k).ptr;
-  QString name(3 + (end - digits), Qt::Uninitialized);
-  QChar* out = name.data();
-  *out++ = u'A';
-  *out++ = u'p';
-  *out++ = u'p';
-  for (const char* d = digits; d != end; ++d) *out++ = QLatin1Char(*d);
-  return name;
+  char buffer[16];
+  return FormatAppSectionName(buffer, k);
 }
 
 QString IconLibraryInUse(const QString& stored) {
@@ -187,12 +205,12 @@ void RemoveAppEntry(int k) {
     return;
   }
   ini.WriteInteger(kAppsInfo, kTotalNumber, n - 1);
-  const QStringList names = AppSectionNames(k, n);
-  ini.EraseSection(names.front());
+  ini.EraseSection(AppSectionName(k));
   // The sections behind it move forward whole, comments included.
-  QList<QPair<QString, QString>> renames;
-  renames.reserve(names.size() - 1);
-  for (qsizetype i = 1; i < names.size(); ++i) renames.append({names[i], names[i - 1]});
+  const TAppSectionNames names(k, n);
+  QList<QPair<QStringView, QStringView>> renames;
+  renames.reserve(n - k);
+  for (int i = k + 1; i <= n; ++i) renames.append({names[i], names[i - 1]});
   ini.RenameSections(renames);
   batch.Commit();
   TotalNumber = int16_t(n - 1);
@@ -221,10 +239,10 @@ bool ReorderAppEntries(const QList<int>& order) {
   if (IniFile == nullptr) return false;
   // Entries are known by their old position only, so equal captions cannot
   // mix them up; each section keeps its place in the file and all it holds.
-  const QStringList names = AppSectionNames(1, n);
-  QList<QPair<QString, QString>> renames;
+  const TAppSectionNames names(1, n);
+  QList<QPair<QStringView, QStringView>> renames;
   renames.reserve(n);
-  for (int p = 1; p <= n; ++p) renames.append({names[order[p - 1] - 1], names[p - 1]});
+  for (int p = 1; p <= n; ++p) renames.append({names[order[p - 1]], names[p]});
   IniFile->RenameSections(renames);
   return true;
 }

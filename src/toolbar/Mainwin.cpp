@@ -42,6 +42,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 using namespace mainwin;
@@ -280,22 +281,24 @@ std::vector<TEntryPlan> TMainWindowDlg::ReadEntryPlans(bool& damaged) {
   TotalNumber = ReadTotalNumber();
   const int16_t shown = CountForWidth(ToolBarWidth);
   std::vector<TEntryPlan> plans;
+  // One look at the file serves the entries read up to the next dialog; a
+  // dialog ends it, as the user (or what the dialog does) may change the file.
+  std::optional<TIniBatch> snapshot;
   int16_t n = 1;
   while (n <= TotalNumber) {
     const QString section = AppSectionName(n);
-    QString fileName;
-    QString library;
-    int16_t iconIndex = 0;
-    {
-      // One look at the file for the entry's keys; it ends before any dialog.
-      TIniBatch snapshot(*IniFile);
-      CurrentAppCaption = IniFile->ReadString(section, QStringLiteral("AppCaption"), QString());
-      fileName = IniFile->ReadString(section, QStringLiteral("AppFileName"), QStringLiteral("Error"));
-      iconIndex = static_cast<int16_t>(IniFile->ReadInteger(section, QStringLiteral("AppFileIconIndex"), 0));
-      library =
-          IniFile->ReadString(section, QStringLiteral("AppFileDefaultLibName"), QStringLiteral("ERROR"));
+    if (!snapshot) {
+      snapshot.emplace(*IniFile);
     }
+    CurrentAppCaption = IniFile->ReadString(section, QStringLiteral("AppCaption"), QString());
+    const QString fileName =
+        IniFile->ReadString(section, QStringLiteral("AppFileName"), QStringLiteral("Error"));
+    const auto iconIndex =
+        static_cast<int16_t>(IniFile->ReadInteger(section, QStringLiteral("AppFileIconIndex"), 0));
+    const QString library =
+        IniFile->ReadString(section, QStringLiteral("AppFileDefaultLibName"), QStringLiteral("ERROR"));
     if (fileName == QLatin1String("Error")) {
+      snapshot.reset();
       ErrorMsgLine1 = "Your Kelpdock .INI file is damaged.";
       ErrorMsgLine2 = "Please restart Kelpdock. If this problem persists,";
       ErrorMsgLine3 = QStringLiteral("Please delete ") + IniFile->FileName() + QStringLiteral(".");
@@ -307,6 +310,7 @@ std::vector<TEntryPlan> TMainWindowDlg::ReadEntryPlans(bool& damaged) {
     CurrentIconIndex = iconIndex;
 
     if (!QFileInfo::exists(CurrentAppFile)) {
+      snapshot.reset();
       PromptForMissingApplication(this);
       if (DialogChoice == -1) {
         EndProgram(0);
@@ -344,6 +348,7 @@ std::vector<TEntryPlan> TMainWindowDlg::ReadEntryPlans(bool& damaged) {
       hasIcon = findIcon();
     }
     if (!hasIcon) {
+      snapshot.reset();
       ErrorMsgLine1 = "There is no icon information for";
       ErrorMsgLine2 = CurrentAppCaption + QStringLiteral(" button, so no icon will be");
       ErrorMsgLine3 = "will be displayed.";

@@ -181,6 +181,46 @@ class MainwinStartTest : public QObject {
     QVERIFY(window.EntryButtons().at(0)->EntryIcon->Picture().isNull());
   }
 
+  // The entries are read from one look at the file until a dialog comes up:
+  // what the file holds once the dialog is answered is what the entries after
+  // it are made from, as far out of view as they lie.
+  void entriesAfterADialogAreReadAfresh_data() {
+    QTest::addColumn<int>("count");
+    QTest::newRow("in view") << 3;
+    QTest::newRow("out of view") << 30;
+  }
+  void entriesAfterADialogAreReadAfresh() {
+    QFETCH(int, count);
+    TProgramDir dir;
+    const QString plain = dir.Path(QStringLiteral("plain.txt"));
+    QFile file(plain);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("no icons here");
+    file.close();
+    const QByteArray before = dir.Entries(count);
+    const QByteArray program = dir.Path(QStringLiteral("PROG.EXE")).toUtf8();
+    // The second entry has no icon: its dialog comes while the strip is read.
+    QByteArray text = before;
+    text.replace("[App2]\nAppCaption=Entry 2\nAppFileName=" + program + "\n",
+                 "[App2]\nAppCaption=Entry 2\nAppFileName=" + plain.toUtf8() + "\n");
+    QVERIFY(text != before);
+    dir.WriteIni(text);
+    QByteArray during = text;
+    during.replace("AppCaption=Entry " + QByteArray::number(count) + "\n", "AppCaption=Changed meanwhile\n");
+    QVERIFY(during != text);
+    QStringList lines;
+    OnNextModal([&](QWidget* dialog) {
+      dir.WriteIni(during);
+      lines = AnswerMessage(dialog);
+    });
+    TMainWindowDlg window;
+    QCOMPARE(lines.value(1), QStringLiteral("Entry 2 button, so no icon will be"));
+    const QList<TEntryButton*> buttons = window.EntryButtons();
+    QCOMPARE(buttons.size(), count);
+    QCOMPARE(buttons.at(0)->toolTip(), QStringLiteral("Entry 1"));
+    QCOMPARE(buttons.last()->toolTip(), QStringLiteral("Changed meanwhile"));
+  }
+
   void aMissingProgramCanBeRemovedOrEndTheProgram() {
     TProgramDir dir;
     QByteArray text = dir.Entries(3);

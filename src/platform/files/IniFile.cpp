@@ -12,6 +12,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -142,35 +143,62 @@ QString Flatten(const QString& text) {
   return s;
 }
 
-// A name as asked for, put after what `out` holds: flattened, without blanks
-// around it, at most 127 characters.
-void AppendRequestName(QByteArray& out, const QString& name) {
-  // The names the program uses are short plain ASCII: copied as they are
-  // checked, with no need to decode them again.
+// Whether a name is asked for as it stands: the names the program uses are
+// short plain ASCII, with no need to decode them again.
+bool IsPlainName(QStringView name) {
   const qsizetype n = name.size();
-  const qsizetype at = out.size();
-  if (n > 0 && n <= kNameBound && name.front() != u' ' && name.front() != u'\t' && name.back() != u' ' &&
-      name.back() != u'\t') {
-    out.resize(at + n);
-    char* to = out.data() + at;
-    bool plain = true;
-    for (QChar c : name) {
-      plain = c.unicode() < 0x80 && !BreaksLine(c);
-      if (!plain) break;
-      *to++ = char(c.unicode());
-    }
-    if (plain) return;
-    out.truncate(at);
-  }
-  const QByteArray bytes = Trim(Flatten(name).toUtf8()).toByteArray();
-  const QString cut = CutText(Decode(bytes), kNameBound);
-  out.append(Trim(cut.toUtf8()));
+  return n > 0 && n <= kNameBound && name.front() != u' ' && name.front() != u'\t' && name.back() != u' ' &&
+         name.back() != u'\t' &&
+         std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80 && !BreaksLine(c); });
 }
 
-QByteArray RequestName(const QString& name) {
-  QByteArray out;
-  AppendRequestName(out, name);
-  return out;
+void CopyPlainName(char* to, QStringView name) {
+  for (QChar c : name) *to++ = char(c.unicode());
+}
+
+// A name as asked for: flattened, without blanks around it, at most 127 characters.
+QByteArray RequestName(QStringView name) {
+  if (IsPlainName(name)) {
+    QByteArray plain(name.size(), Qt::Uninitialized);
+    CopyPlainName(plain.data(), name);
+    return plain;
+  }
+  const QByteArray bytes = Trim(Flatten(name.toString()).toUtf8()).toByteArray();
+  const QString cut = CutText(Decode(bytes), kNameBound);
+  return Trim(cut.toUtf8()).toByteArray();
+}
+
+// The same for a lookup, made on the stack when the name is plain.
+class TLookupName {
+ public:
+  explicit TLookupName(QStringView name) {
+    if (IsPlainName(name)) {
+      CopyPlainName(plain_, name);
+      bytes_ = QByteArrayView(plain_, name.size());
+    } else {
+      other_ = RequestName(name);
+      bytes_ = other_;
+    }
+  }
+  TLookupName(const TLookupName&) = delete;
+  TLookupName& operator=(const TLookupName&) = delete;
+  QByteArrayView bytes() const { return bytes_; }
+
+ private:
+  char plain_[kNameBound];
+  QByteArray other_;
+  QByteArrayView bytes_;
+};
+
+// The same, put after what `out` holds.
+void AppendRequestName(QByteArray& out, QStringView name) {
+  if (!IsPlainName(name)) {
+    out.append(RequestName(name));
+    return;
+  }
+  const qsizetype at = out.size();
+  out.resize(at + name.size());
+  CopyPlainName(out.data() + at, name);
 }
 
 // Names that a reader would take for something else: a "]" closes a section
@@ -381,23 +409,38 @@ QByteArrayView TIniFile::ValueOf(const Item& item) {
   return content.sliced(Find(content, '=') + 1);
 }
 
-int TIniFile::FindSection(QByteArrayView name, uint32_t hash) const {
+template <class Visit>
+int TIniFile::ForEachSectionHashed(uint32_t hash, Visit visit) const {
+  // The high bits of the hash spread over the table (Fibonacci hashing).
+  const auto place = [](uint32_t h, int bits) { return size_t((h * 0x9E3779B1u) >> (32 - bits)); };
   if (!sectionsByHashValid_) {
-    sectionsByHash_.clear();
-    sectionsByHash_.reserve(sections_.size());
-    for (size_t i = 1; i < sections_.size(); ++i)
-      sectionsByHash_.emplace_back(sections_[i].items.front().hash, int(i));
-    // Within one hash in file order, so that the first of a name is found.
-    std::sort(sectionsByHash_.begin(), sectionsByHash_.end());
+    int bits = 2;
+    while ((size_t(1) << bits) < 2 * sections_.size()) ++bits;
+    const size_t mask = (size_t(1) << bits) - 1;
+    // Placed in file order, so that a probe meets the sections of one hash in file order.
+    sectionsByHash_.assign(mask + 1, {0, 0});
+    for (size_t i = 1; i < sections_.size(); ++i) {
+      const uint32_t h = sections_[i].items.front().hash;
+      size_t at = place(h, bits);
+      while (sectionsByHash_[at].second != 0) at = (at + 1) & mask;
+      sectionsByHash_[at] = {h, int(i)};
+    }
     sectionsByHashValid_ = true;
   }
-  auto it =
-      std::lower_bound(sectionsByHash_.begin(), sectionsByHash_.end(), std::pair<uint32_t, int>(hash, 0));
-  for (; it != sectionsByHash_.end() && it->first == hash; ++it) {
-    const Item& header = sections_[size_t(it->second)].items.front();
-    if (SameName(ItemName(header.bytes, header.eolLength), name)) return it->second;
+  const int bits = std::countr_zero(sectionsByHash_.size());
+  const size_t mask = sectionsByHash_.size() - 1;
+  for (size_t at = place(hash, bits); sectionsByHash_[at].second != 0; at = (at + 1) & mask) {
+    const auto [h, s] = sectionsByHash_[at];
+    if (h == hash && visit(s)) return s;
   }
   return -1;
+}
+
+int TIniFile::FindSection(QByteArrayView name, uint32_t hash) const {
+  return ForEachSectionHashed(hash, [&](int s) {
+    const Item& header = sections_[size_t(s)].items.front();
+    return SameName(ItemName(header.bytes, header.eolLength), name);
+  });
 }
 
 void TIniFile::SectionsChanged() {
@@ -417,9 +460,9 @@ int TIniFile::FindKey(const Section& section, QByteArrayView name, uint32_t hash
 int TIniFile::SectionIndex(const QString& section) {
   // An operation works on one section for many keys in a row.
   if (cachedSectionIndex_ >= 0 && section == cachedSection_) return cachedSectionIndex_;
-  const QByteArray name = RequestName(section);
-  if (name.isEmpty()) return -1;
-  const int s = FindSection(name, FoldHash(name));
+  const TLookupName name(section);
+  if (name.bytes().isEmpty()) return -1;
+  const int s = FindSection(name.bytes(), FoldHash(name.bytes()));
   if (s >= 0) {
     cachedSection_ = section;
     cachedSectionIndex_ = s;
@@ -431,9 +474,9 @@ const TIniFile::Item* TIniFile::FindKeyItem(const QString& section, const QStrin
   if (batchDepth_ == 0) Refresh();
   const int s = SectionIndex(section);
   if (s < 0) return nullptr;
-  const QByteArray key = RequestName(ident);
-  if (key.isEmpty()) return nullptr;
-  const int k = FindKey(sections_[size_t(s)], key, FoldHash(key));
+  const TLookupName key(ident);
+  if (key.bytes().isEmpty()) return nullptr;
+  const int k = FindKey(sections_[size_t(s)], key.bytes(), FoldHash(key.bytes()));
   return k < 0 ? nullptr : &sections_[size_t(s)].items[size_t(k)];
 }
 
@@ -639,7 +682,7 @@ void TIniFile::EraseSection(const QString& section) {
   batch.Commit();
 }
 
-void TIniFile::RenameSections(const QList<QPair<QString, QString>>& renames) {
+void TIniFile::RenameSections(const QList<QPair<QStringView, QStringView>>& renames) {
   TIniBatch batch(*this);
   if (unreadable_) throw EPlatformError(ErrorText(fileName_));
   // Every name as asked for, one after the other in one buffer: a reorder of
@@ -655,7 +698,7 @@ void TIniFile::RenameSections(const QList<QPair<QString, QString>>& renames) {
   const auto bytesOf = [&text](const Name& name) {
     return QByteArrayView(text.constData() + name.at, name.size);
   };
-  const auto request = [&text](const QString& name) {
+  const auto request = [&text](QStringView name) {
     const qsizetype at = text.size();
     AppendRequestName(text, name);
     return Name{0, at, text.size() - at};
@@ -685,12 +728,24 @@ void TIniFile::RenameSections(const QList<QPair<QString, QString>>& renames) {
     const int s = FindSection(bytesOf(names[i]), names[i].hash);
     if (s >= 0) found.push_back({s, names[i + 1]});
   }
+  enum Fate : uint8_t { Kept, Renamed, Dropped };
+  std::vector<uint8_t> fate(sections_.size(), Kept);
+  for (const Rename& r : found) fate[size_t(r.index)] = Renamed;
+  // What is left under one of the names would hide a renamed section or
+  // stand in for one that was not there.
+  for (const Name& name : names) {
+    ForEachSectionHashed(name.hash, [&](int s) {
+      const Item& header = sections_[size_t(s)].items.front();
+      if (fate[size_t(s)] == Kept && SameName(ItemName(header.bytes, header.eolLength), bytesOf(name)))
+        fate[size_t(s)] = Dropped;
+      return false;
+    });
+  }
   // The new header lines go into one buffer, each at most its old line and
   // its new name long.
   qsizetype bound = 0;
   for (const Rename& r : found) bound += sections_[size_t(r.index)].items.front().bytes.size() + r.to.size;
   char* out = found.empty() ? nullptr : renamedHeaders_.emplace_back(bound, Qt::Uninitialized).data();
-  std::vector<bool> renamed(sections_.size(), false);
   for (const Rename& r : found) {
     Item& header = sections_[size_t(r.index)].items.front();
     const QByteArrayView name = ItemName(header.bytes, header.eolLength);
@@ -703,25 +758,11 @@ void TIniFile::RenameSections(const QList<QPair<QString, QString>>& renames) {
     out = std::copy(rest.begin(), rest.end(), out);
     header.bytes = QByteArray::fromRawData(line, out - line);
     header.hash = r.to.hash;
-    renamed[size_t(r.index)] = true;
     batchChanged_ = true;
   }
-  // What is left under one of the names would hide a renamed section or
-  // stand in for one that was not there.
-  std::sort(names.begin(), names.end(), [](const Name& a, const Name& b) { return a.hash < b.hash; });
-  const auto named = [&](const Section& section) {
-    const Item& header = section.items.front();
-    auto it = std::lower_bound(names.begin(), names.end(), header.hash,
-                               [](const Name& n, uint32_t hash) { return n.hash < hash; });
-    if (it == names.end() || it->hash != header.hash) return false;
-    const QByteArrayView name = ItemName(header.bytes, header.eolLength);
-    for (; it != names.end() && it->hash == header.hash; ++it)
-      if (SameName(bytesOf(*it), name)) return true;
-    return false;
-  };
   size_t kept = 1;
   for (size_t i = 1; i < sections_.size(); ++i) {
-    if (!renamed[i] && named(sections_[i])) {
+    if (fate[i] == Dropped) {
       batchChanged_ = true;
       continue;
     }
@@ -837,14 +878,24 @@ QByteArray TIniFile::Serialize() const {
   qsizetype total = 0;
   for (const Section& section : sections_)
     for (const Item& item : section.items) total += item.bytes.size();
-  // Copied into place: an append per line costs more than the copy itself.
+  // Copied into place, and lines that follow each other where they were read
+  // in one piece: an append per line costs more than the copy itself.
   QByteArray out(total, Qt::Uninitialized);
   char* at = out.data();
+  const char* run = nullptr;
+  qsizetype runSize = 0;
   for (const Section& section : sections_)
     for (const Item& item : section.items) {
-      std::memcpy(at, item.bytes.constData(), size_t(item.bytes.size()));
-      at += item.bytes.size();
+      if (run != nullptr && item.bytes.constData() == run + runSize) {
+        runSize += item.bytes.size();
+        continue;
+      }
+      if (runSize > 0) std::memcpy(at, run, size_t(runSize));
+      at += runSize;
+      run = item.bytes.constData();
+      runSize = item.bytes.size();
     }
+  if (runSize > 0) std::memcpy(at, run, size_t(runSize));
   return out;
 }
 

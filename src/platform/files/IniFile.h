@@ -6,8 +6,10 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 struct stat;
@@ -68,7 +70,7 @@ class TIniFile {
   // empty values too). Every other section named like a `from` or a `to` is
   // removed, so that each `to` afterwards reads as its `from` read before.
   // A renamed section counts as written even when its name stays.
-  void RenameSections(const QList<QPair<QString, QString>>& renames);
+  void RenameSections(const QList<QPair<QStringView, QStringView>>& renames);
   // Whether a section of that name stands in the file.
   bool SectionExists(const QString& section);
   // The names of the sections in file order, each as often as it stands.
@@ -136,6 +138,10 @@ class TIniFile {
   void Store();
   QByteArray Serialize() const;
 
+  // Visits the sections whose header has that hash, in file order, until
+  // visit(index) returns true; returns that index, or -1.
+  template <class Visit>
+  int ForEachSectionHashed(uint32_t hash, Visit visit) const;
   int FindSection(QByteArrayView name, uint32_t hash) const;
   // After sections were added, removed or renamed.
   void SectionsChanged();
@@ -159,8 +165,10 @@ class TIniFile {
   // The section found last, as the caller named it.
   QString cachedSection_;
   int cachedSectionIndex_ = -1;
-  // Every section's header hash with its index, sorted, made when first
-  // needed after the sections changed: a lookup by name then costs no scan.
+  // Every section's header hash with its index, placed by the hash (open
+  // addressing, at most half full; index 0, the leading part, marks a free
+  // place), made when first needed after the sections changed: a lookup by
+  // name then costs no scan.
   mutable std::vector<std::pair<uint32_t, int>> sectionsByHash_;
   mutable bool sectionsByHashValid_ = false;
   int batchDepth_ = 0;

@@ -451,13 +451,13 @@ class IniFileTest : public QObject {
   void renameSections() {
     Put(Path(), "[A]\n; a\nX=1\n [ b ] ; note\nX=2\n[a]\nX=dup\n[C]\nX=3\n[D]\nX=4\n");
     TIniFile ini(Path());
-    ini.RenameSections({{"A", "B"}, {"B", "A"}, {"Missing", "C"}});
+    ini.RenameSections({{u"A", u"B"}, {u"B", u"A"}, {u"Missing", u"C"}});
     QCOMPARE(Get(Path()), QByteArray("[B]\n; a\nX=1\n [ A ] ; note\nX=2\n[D]\nX=4\n"));
     QCOMPARE(ini.ReadString(QStringLiteral("b"), QStringLiteral("X"), {}), QStringLiteral("1"));
     QCOMPARE(ini.ReadSections(), (QStringList{"B", "A", "D"}));
     QVERIFY(ini.SectionExists(QStringLiteral("d")));
     QVERIFY(!ini.SectionExists(QStringLiteral("C")));
-    QVERIFY_THROWS_EXCEPTION(EPlatformError, ini.RenameSections({{"D", "E]"}}));
+    QVERIFY_THROWS_EXCEPTION(EPlatformError, ini.RenameSections({{u"D", u"E]"}}));
     QCOMPARE(ini.ReadSections(), (QStringList{"B", "A", "D"}));
   }
 
