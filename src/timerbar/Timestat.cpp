@@ -311,11 +311,13 @@ void TTimeConectDlg::CommPortCheckTimerTimer(QObject* /*sender*/) {
     } else if (!green->DarkLite()) {
       green->setDarkLite(true);
     } else {
-      green->setDarkLite(false);
+      // The caption goes out before the lamp's repaint waits for the X
+      // server, so that the server's answers to both come back together.
       chrono1_->Pause();
       ConnectionMSec = chrono1_->ElapsedMilliseconds();
       chrono1_->Resume();
       ShowCounter();
+      green->setDarkLite(false);
     }
     return;  // a busy port never closes the bar
   }

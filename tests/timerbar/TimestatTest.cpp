@@ -242,6 +242,33 @@ class TimestatTest : public QObject {
 
   // Manual reset, always shown: connections add up across restarts; Reset
   // answered No keeps the total, Yes clears it.
+  // On a counting tick the caption is set while the lamp is still dark: it
+  // goes out before the lamp's repaint waits for the X server, so that the
+  // server's answers to both come back together.
+  void aCountingTickSetsTheCaptionBeforeTheLampLights() {
+    TTimerBarRig rig(TimerSettings(1, 0, 0));
+    rig.ports.Busy = true;
+    QTRY_VERIFY_WITH_TIMEOUT(Counting(Bar()), kWait);
+    TTimeConectDlg* bar = Bar();
+    struct TLampAtCaption final : QObject {
+      bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowTitleChange) {
+          darkAtCaption << static_cast<TTimeConectDlg*>(watched)->GreenLightShape()->DarkLite();
+        }
+        return false;
+      }
+      QList<bool> darkAtCaption;
+    } lamp;
+    bar->installEventFilter(&lamp);
+    for (int second = 0; second < 3; ++second) {
+      const qsizetype seen = lamp.darkAtCaption.size();
+      rig.clock->Advance(1000);
+      QTRY_VERIFY_WITH_TIMEOUT(lamp.darkAtCaption.size() > seen, kWait);
+      QTRY_VERIFY_WITH_TIMEOUT(!bar->GreenLightShape()->DarkLite(), kWait);
+    }
+    QCOMPARE(lamp.darkAtCaption, QList<bool>(lamp.darkAtCaption.size(), true));
+  }
+
   void manualModeAddsUpAcrossRestartsUntilReset() {
     TTimerBarRig rig(TimerSettings(0, 1, 0) + "LastMSec=60000\n");
     QCOMPARE(Bar()->windowTitle(), QStringLiteral("00:01:00"));
