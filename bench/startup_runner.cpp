@@ -5,11 +5,11 @@
 //
 // Usage: startup_runner RUNS NAME1 CMD1... -- NAME2 CMD2...
 // The second program is compared against the first, the floor: each ratio is
-// the median of the ratios of the runs taken side by side, so that a machine
-// whose speed drifts during the run still compares like with like. Lines
-// "name_ms=value" a program prints are reported as medians too, and as ratios
-// where both programs print them; "expect=TEXT" after RUNS makes every run of
-// the second program print a line TEXT.
+// the median of the ratios of the runs taken side by side (each goes first in
+// every other pair), so that a machine whose speed drifts during the run still
+// compares like with like. Lines "name_ms=value" a program prints are reported
+// as medians too, and as ratios where both programs print them; "expect=TEXT"
+// after RUNS makes every run of the second program print a line TEXT.
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -146,11 +146,15 @@ int main(int argc, char** argv) {
     program.argv.push_back(nullptr);
   }
 
-  // One warm-up run each (file cache, fonts, plug-ins), then turn about.
+  // One warm-up run each (file cache, fonts, plug-ins), then turn about. Who
+  // goes first changes at every pair: the second of two runs finds the caches
+  // the first left warm, and the first finds the processor woken by the pair
+  // before.
   for (TProgram& program : programs) RunOnce(program.argv);
   for (int run = 0; run < runs; ++run) {
-    for (TProgram& program : programs) {
-      program.samples.push_back(RunOnce(program.argv));
+    const int first = run % 2;
+    for (const int p : {first, 1 - first}) {
+      programs[p].samples.push_back(RunOnce(programs[p].argv));
     }
     if (!expect.empty() && programs[1].samples.back().output.find(expect + "\n") == std::string::npos) {
       std::fprintf(stderr, "%s did not print %s: %s\n", programs[1].name.c_str(), expect.c_str(),
