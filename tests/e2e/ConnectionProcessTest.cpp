@@ -126,10 +126,7 @@ class ConnectionProcessTest : public QObject {
  private Q_SLOTS:
   void init() {
     KD_SKIP_WITHOUT_PROGRAMS(QStringLiteral("Xvfb"), QStringLiteral("xwininfo"));
-    if (const QString missing = TPrivateBus::Missing(); !missing.isEmpty()) {
-      QSKIP(qPrintable(QStringLiteral("needs ") + missing +
-                       QStringLiteral(" (scripts/bootstrap.sh installs it)")));
-    }
+    KD_SKIP_WITHOUT_PRIVATE_BUS();
     server_ = std::make_unique<TXServer>(1024, 768);
     display_ = server_->Start();
     QVERIFY2(!display_.isEmpty(), qPrintable(server_->Errors()));

@@ -240,10 +240,7 @@ class OptionsTest final : public QObject {
   // A port that follows a network connection: the hint names it and says,
   // as it changes, whether NetworkManager knows it.
   void PortHintNamesTheNetworkConnection() {
-    if (const QString missing = TPrivateBus::Missing(); !missing.isEmpty()) {
-      QSKIP(qPrintable(QStringLiteral("needs ") + missing +
-                       QStringLiteral(" (scripts/bootstrap.sh installs it)")));
-    }
+    KD_SKIP_WITHOUT_PRIVATE_BUS();
     TPrivateBus bus;
     QString error = bus.Start();
     QVERIFY2(error.isEmpty(), qPrintable(error));

@@ -10,11 +10,21 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QVariant>
 
 #include <memory>
 #include <vector>
+
+// Skips the test where the bus or the mocked services cannot be had.
+#define KD_SKIP_WITHOUT_PRIVATE_BUS()                                           \
+  do {                                                                          \
+    if (const QString missing = TPrivateBus::Missing(); !missing.isEmpty()) {   \
+      QSKIP(qPrintable(QStringLiteral("needs ") + missing +                     \
+                       QStringLiteral(" (scripts/bootstrap.sh installs it)"))); \
+    }                                                                           \
+  } while (false)
 
 class TPrivateBus {
  public:

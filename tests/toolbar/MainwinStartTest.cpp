@@ -77,10 +77,7 @@ class MainwinStartTest : public QObject {
   }
   void portServicesStartOnceTheToolbarIsPainted() {
     QFETCH(int, view);
-    if (const QString missing = TPrivateBus::Missing(); !missing.isEmpty()) {
-      QSKIP(qPrintable(QStringLiteral("needs ") + missing +
-                       QStringLiteral(" (scripts/bootstrap.sh installs it)")));
-    }
+    KD_SKIP_WITHOUT_PRIVATE_BUS();
     TPrivateBus bus;
     const QString error = bus.Start();
     QVERIFY2(error.isEmpty(), qPrintable(error));

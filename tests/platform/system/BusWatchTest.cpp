@@ -141,10 +141,7 @@ class BusWatchTest : public QObject {
 
  private Q_SLOTS:
   void init() {
-    if (const QString missing = TPrivateBus::Missing(); !missing.isEmpty()) {
-      QSKIP(qPrintable(QStringLiteral("needs ") + missing +
-                       QStringLiteral(" (scripts/bootstrap.sh installs it)")));
-    }
+    KD_SKIP_WITHOUT_PRIVATE_BUS();
     bus_ = std::make_unique<TPrivateBus>();
     const QString error = bus_->Start();
     QVERIFY2(error.isEmpty(), qPrintable(error));
